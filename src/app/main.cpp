@@ -1,0 +1,74 @@
+#include "ComPortMap.h"
+#include "Form1.h"
+#include "Form_com_select.h"
+#include "Module1.h"
+#include "QtPrompts.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // Settings live under the executable's own name.
+    QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
+    QApplication::setApplicationDisplayName(QStringLiteral("KZ9 Service Tool"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Service tool for KZ9 thermal mass flow meters."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Use device PATH as COM<n> for this run (repeatable)."),
+                                        QStringLiteral("COM<n>=PATH"));
+    const QCommandLineOption connectOption(QStringLiteral("connect"),
+                                           QStringLiteral("Press OK in the port choice window at once."));
+    parser.addOption(portOption);
+    parser.addOption(connectOption);
+    parser.process(app);
+
+    QtSettingsStore settings;
+    ComPortMap ports(&settings);
+    for (const QString& option : parser.values(portOption)) {
+        if (!ports.addOverride(option)) {
+            std::fprintf(stderr, "kz9-service: --port expects COM<n>=PATH with n from 1 to 15, not %s\n",
+                         qPrintable(option));
+            return 2;
+        }
+    }
+    QtPrompts prompts;
+    Module1 module(&prompts, &settings, &ports);
+
+    auto* select = new Form_com_select(module);
+    Form1* form1 = nullptr;
+    QObject::connect(select, &Form_com_select::okClicked, [&] {
+        if (form1)
+            return;
+        form1 = new Form1(module);
+        form1->setEndProgram([] {
+            std::fflush(nullptr);
+            // The program ends at once: no window or timer gets another event.
+            std::_Exit(0);
+        });
+        form1->Load(select);
+    });
+    // Closing the port choice window instead of OK ends the program.
+    QObject::connect(select, &QObject::destroyed, &app, [&] {
+        if (!form1)
+            QCoreApplication::quit();
+    });
+    select->Load();
+    // A port named on the command line is the one meant for this run.
+    if (!ports.overrides().isEmpty())
+        select->Combo_com_select->setCurrentIndex(ports.overrides().firstKey());
+    if (parser.isSet(connectOption))
+        QTimer::singleShot(0, select->Command_ok, &QPushButton::click);
+    app.setQuitOnLastWindowClosed(true);
+    return app.exec();
+}

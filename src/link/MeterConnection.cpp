@@ -1,0 +1,87 @@
+#include "MeterConnection.h"
+
+#include "Form_com_select.h"
+#include "Module1.h"
+#include "Prompts.h"
+#include "SerialPortControl.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+namespace MeterConnection {
+
+bool OpenMeterPort(Module1& module) {
+    SerialPortControl& port = module.MSComm1();
+    if (port.PortOpen())
+        port.setPortOpen(false);
+    port.setSettings(QLatin1String(kMeterSettings));
+    port.setCommPort(module.ComPort);
+    bool opened = false;
+    if (module.ComPort >= 1 && module.ComPort <= 15)
+        opened = port.setPortOpen(true);
+    port.setHandshaking(0);
+    port.setRTSEnable(false);
+    port.setRThreshold(0);
+    return opened;
+}
+
+bool DialModem(Module1& module, QPointer<Form_com_select> window) {
+    SerialPortControl& port = module.MSComm1();
+    port.setHandshaking(2);
+    port.setRTSEnable(true);
+    port.setRThreshold(0);
+
+    const QString number = module.prompts().InputBox(QStringLiteral("Please Enter Phone Number"),
+                                                     QStringLiteral("Enter Phone Number to dial"),
+                                                     QLatin1String(kDefaultPhoneNumber));
+    port.setInBufferCount(0);
+    // The number goes onto the line as typed; a control character in it would end the dial command
+    // early and start another one.
+    const QString dial = QStringLiteral("ATDT") + number + QLatin1Char('\r');
+    if (!Module1::HasEmbeddedControl(dial))
+        port.Output(dial);
+    if (window) {
+        window->Text_info->setText(QStringLiteral("Dialing ") + number + QStringLiteral("..."));
+        window->Text_info->setVisible(true);
+    }
+
+    QString modemText;
+    bool connected = false;
+    // The first turn does not sleep: a Cancel pressed before OK ends the wait at once.
+    for (bool first = true;; first = false) {
+        QCoreApplication::processEvents(first ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+        if (port.InBufferCount() > 0)
+            modemText += port.Input();
+        if (modemText.contains(QLatin1String("CONNECT"))) {
+            connected = true;
+            break;
+        }
+        // The window closed by its frame cancels the dialling as well.
+        if (!window || window->CmdCancel)
+            break;
+    }
+    if (connected) {
+        module.prompts().Beep();
+        if (window)
+            window->Text_info->setText(modemText);
+        module.WaitMs(2000);
+    }
+    return connected;
+}
+
+bool ReadFirmwareVersion(Module1& module) {
+    QString reply;
+    if (!module.Transact(QStringLiteral("R 023\r"), reply))
+        return false;
+    module.FirmwareVersion = reply.mid(4, reply.size() - 5);
+    return true;
+}
+
+void SendFarewell(Module1& module) {
+    module.TransactSettled(QStringLiteral("S 24 ?\r"), module.ReplyText);
+    if (module.UseModem)
+        module.MSComm1().Output(QStringLiteral("ATH\r"));
+    module.MSComm1().setPortOpen(false);
+}
+
+} // namespace MeterConnection

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+class Module1;
+class Form_com_select;
+
+// The link steps of start-up and shutdown: opening the meter port, dialling through a modem,
+// reading the firmware version, and the farewell at exit.
+namespace MeterConnection {
+
+inline constexpr auto kMeterSettings = "9600,n,8,1";
+inline constexpr auto kDefaultPhoneNumber = "5550100";
+
+// Closes the port if open, sets it up for a direct line and opens it; false when it could not be
+// opened (the link then fails every exchange as a time-out).
+bool OpenMeterPort(Module1& module);
+
+// Asks for the number, sends "ATDT" and waits for "CONNECT" or Cancel on the port choice window.
+// True when connected.
+bool DialModem(Module1& module, QPointer<Form_com_select> window);
+
+// "R 023": FirmwareVersion := the reply from its 5th character, without its last character.
+// Unchanged when the meter does not answer.
+bool ReadFirmwareVersion(Module1& module);
+
+// "S 24 ?" (settled), "ATH" through a modem, then the port is closed.
+void SendFarewell(Module1& module);
+
+} // namespace MeterConnection

@@ -1,0 +1,159 @@
+#include "Module1.h"
+
+#include "NumberText.h"
+#include "SerialPortControl.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr int kReplyTimeoutMs = 200;
+constexpr int kMaxLineLength = 30;
+
+// Position (from 1) of the second blank, searched from column 3; the text's length when there is none.
+int SecondBlankColumn(const QString& text) {
+    const int at = text.indexOf(QLatin1Char(' '), 2);
+    return at < 0 ? int(text.size()) : at + 1;
+}
+} // namespace
+
+Module1::Module1(Prompts* prompts, SettingsStore* settings, const ComPortMap* ports, QObject* parent)
+    : QObject(parent), m_prompts(prompts), m_settings(settings), m_ports(ports),
+      m_comm(new SerialPortControl(ports, this)) {
+    m_comm->setObjectName(QStringLiteral("MSComm1"));
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer1.setSingleShot(true);
+    m_timer1.setInterval(1000);
+    m_timerWait.setObjectName(QStringLiteral("Timer_wait"));
+    m_timerWait.setSingleShot(true);
+    m_timerWait.setInterval(0);
+    connect(m_comm, &SerialPortControl::OnComm, this, &Module1::onComm);
+}
+
+Module1::~Module1() = default;
+
+bool Module1::HasEmbeddedControl(const QString& request) {
+    QStringView body(request);
+    if (body.endsWith(QLatin1Char('\r')))
+        body.chop(1);
+    return std::any_of(body.begin(), body.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+bool Module1::CheckRequest(const QString& request, int* index) {
+    if (request.size() < 2 || request.at(1) != QLatin1Char(' ') || request.size() > kMaxLineLength)
+        return false;
+    const int second = SecondBlankColumn(request);
+    const int indexLength = second - 3;
+    if (second > 6 || indexLength < 0)
+        return false;
+    const qint64 value = WholeNumber(LeadingNumber(request.mid(2, indexLength)));
+    if (value > 300)
+        return false;
+    if (index)
+        *index = int(value);
+    return true;
+}
+
+bool Module1::CheckReply(const QString& reply, QChar letter, int index) {
+    if (reply.isEmpty() || reply.at(0) != letter || reply.size() < 2 || reply.at(1) != QLatin1Char(' '))
+        return false;
+    const int at = reply.indexOf(QLatin1Char(' '), 2);
+    if (at < 0)
+        return false;
+    const int second = at + 1;
+    if (second < 4 || second > 6 || reply.size() > kMaxLineLength)
+        return false;
+    return WholeNumber(LeadingNumber(reply.mid(2, second - 3))) == index;
+}
+
+bool Module1::Transact(const QString& request, QString& reply) {
+    int index = 0;
+    if (!CheckRequest(request, &index) || HasEmbeddedControl(request)) {
+        reply.clear();
+        return false;
+    }
+    const QChar letter = request.at(0);
+    const Flag16 busyOnEntry = LinkBusy;
+    if (!LinkBusy) {
+        LinkBusy = kTrue;
+        WaitMs(10);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SendRequest(request);
+        if (AwaitReply(reply) && CheckReply(reply, letter, index)) {
+            LinkBusy = busyOnEntry;
+            return true;
+        }
+    }
+    LinkBusy = busyOnEntry;
+    reply.clear();
+    return false;
+}
+
+bool Module1::TransactSettled(const QString& request, QString& reply) {
+    const bool ok = Transact(request, reply);
+    WaitMs(100);
+    WaitMs(100);
+    return ok;
+}
+
+bool Module1::SendRequest(const QString& request) {
+    m_comm->Input();
+    m_comm->setInBufferCount(0);
+    LineReady = kFalse;
+    if (HasEmbeddedControl(request)) {
+        // Never let one request carry a second command; the exchange fails at once.
+        m_timer1.stop();
+        return false;
+    }
+    // A closed port writes nothing; the attempt then ends as a time-out like a silent meter.
+    const bool written = m_comm->Output(request);
+    m_timer1.start(kReplyTimeoutMs);
+    return written;
+}
+
+bool Module1::AwaitReply(QString& reply) {
+    AuxReplyText.clear();
+    while (!LineReady && m_timer1.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // A wait running under a readyRead emission gets no new readyRead; look at the port itself.
+        if (!LineReady)
+            takeInput();
+    }
+    m_timer1.stop();
+    const bool arrived = LineReady;
+    if (arrived) {
+        reply = ReplyText;
+        TrimAtCr(reply);
+    }
+    LineReady = kFalse;
+    return arrived;
+}
+
+void Module1::WaitMs(int ms) {
+    m_timerWait.start(ms);
+    while (m_timerWait.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Module1::TrimAtCr(QString& text) {
+    const int at = text.indexOf(QLatin1Char('\r'));
+    if (at >= 0)
+        text.truncate(at);
+}
+
+void Module1::onComm() { takeInput(); }
+
+void Module1::takeInput() {
+    if (m_comm->RThreshold() != 1 || m_comm->InBufferCount() == 0)
+        return;
+    PendingLine += m_comm->Input();
+    if (PendingLine.contains(QLatin1Char('\r'))) {
+        ReplyText = PendingLine;
+        LineReady = kTrue;
+        PendingLine.clear();
+        m_comm->setInBufferCount(0);
+    } else if (PendingLine.size() > kMaxPendingLine) {
+        // Noise or a wrong baud rate: keep only the newest characters.
+        PendingLine.remove(0, PendingLine.size() - kMaxPendingLine);
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Flag16.h"
+#include "UnitState.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class ComPortMap;
+class Prompts;
+class SerialPortControl;
+class SettingsStore;
+
+// The shared module: the meter link and the state every window shares. The application makes one
+// and hands it to the forms; each test makes its own.
+class Module1 : public QObject {
+    Q_OBJECT
+public:
+    Module1(Prompts* prompts, SettingsStore* settings, const ComPortMap* ports, QObject* parent = nullptr);
+    ~Module1() override;
+
+    // Exchange with request and echo checks and up to two attempts. On success reply holds the
+    // reply line without its CR; on failure it is empty.
+    bool Transact(const QString& request, QString& reply);
+    // Transact, then two 100 ms pauses.
+    bool TransactSettled(const QString& request, QString& reply);
+    // Discards pending input, writes the request, arms the reply timer. Returns false when the
+    // request was not written (closed port, or a control character before its final CR).
+    bool SendRequest(const QString& request);
+    // Waits for a complete line or the reply time-out; writes reply only when a line arrived.
+    bool AwaitReply(QString& reply);
+    // A pause that keeps every window live.
+    void WaitMs(int ms);
+    static void TrimAtCr(QString& text);
+
+    // True when the request passes the checks made before it may be sent; index gets its index.
+    static bool CheckRequest(const QString& request, int* index = nullptr);
+    static bool CheckReply(const QString& reply, QChar letter, int index);
+    // True when the text before the final CR holds a control character (a second command smuggled
+    // into the line).
+    static bool HasEmbeddedControl(const QString& request);
+
+    SerialPortControl& MSComm1() { return *m_comm; }
+    QTimer& Timer1() { return m_timer1; }
+    QTimer& Timer_wait() { return m_timerWait; }
+    Prompts& prompts() { return *m_prompts; }
+    SettingsStore& settings() { return *m_settings; }
+    const ComPortMap& ports() const { return *m_ports; }
+
+    // Link state.
+    QString PendingLine;
+    QString ReplyText;
+    QString AuxReplyText;
+    Flag16 LineReady = kFalse;
+    Flag16 LinkBusy = kFalse;
+
+    // Set at start-up.
+    int ComPort = 0;
+    Flag16 UseModem = kFalse;
+    QString FirmwareVersion;
+
+    // Units (tables, codes, labels).
+    UnitState units;
+
+    // Access and configuration screen state.
+    int AccessLevel = 0;
+    bool NanDetectOff = false;
+    Flag16 TwoCurveModel = kFalse;
+    int ActiveGasCurve = 0;
+    Flag16 ListChangeBusy = kFalse;
+
+    // Longest run of characters without CR that is kept while waiting for the end of a line.
+    static constexpr int kMaxPendingLine = 4096;
+
+
+private:
+    void onComm();
+    void takeInput();
+
+    Prompts* m_prompts;
+    SettingsStore* m_settings;
+    const ComPortMap* m_ports;
+    SerialPortControl* m_comm;
+    QTimer m_timer1;
+    QTimer m_timerWait;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+class SettingsStore;
+
+// Which device each port name COM1..COM15 stands for. On Windows COMn is itself. On Linux the
+// serial devices present take COM1, COM2, ... in turn (ttyS*, then ttyUSB*, then ttyACM*, each
+// in number order); a setting "Comm Setting"/"COM<n>" holding a path pins that number; an
+// override from the command line (--port COM<n>=PATH) wins over both for this run.
+class ComPortMap {
+public:
+    explicit ComPortMap(const SettingsStore* settings = nullptr);
+
+    // Rescans the devices present.
+    void refresh();
+    // "COM<n>=PATH"; false (and nothing changes) when the text has another form or n is not 1..15.
+    bool addOverride(const QString& option);
+    void setOverride(int number, const QString& path);
+    const QMap<int, QString>& overrides() const { return m_overrides; }
+
+    // Device of COM<number>, empty when the number stands for no device.
+    QString devicePath(int number) const;
+
+    // Orders device names the way port numbers are given (exposed for tests).
+    static QStringList OrderDevices(const QStringList& systemLocations);
+
+private:
+    const SettingsStore* m_settings;
+    QStringList m_present;
+    QMap<int, QString> m_overrides;
+};
