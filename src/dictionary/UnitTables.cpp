@@ -52,7 +52,9 @@ constexpr std::array<QString UnitState::*, 8> kLabelOfType{
     &UnitState::PressureUnitLabel, // 7
 };
 
-bool HasLabel(int unitType, int maxType) { return unitType >= UnitFlow && unitType <= maxType && unitType <= UnitPressure; }
+bool HasLabel(int unitType, int maxType) {
+    return unitType >= UnitFlow && unitType <= maxType && unitType <= UnitPressure;
+}
 
 } // namespace
 

@@ -8,7 +8,12 @@
 
 namespace {
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+bool IsExponentLetter(QChar c) {
+    return c.toLower() == u'e' || c.toLower() == u'd';
+}
 
 // Reads the numeric prefix of a text into a plain "[-]digits[.digits][e[-]digits]" form; blanks
 // inside the number are passed over. Returns an empty text when there is no digit before the
@@ -45,7 +50,7 @@ QString NumericPrefix(const QString& text) {
         return {};
 
     // The exponent counts only when at least one digit follows its letter and sign.
-    if (i < n && QString(u"eEdD").contains(text[i])) {
+    if (i < n && IsExponentLetter(text[i])) {
         qsizetype j = i + 1;
         QString exponent = QStringLiteral("e");
         auto skipBlanksAt = [&] {
@@ -94,9 +99,9 @@ QString NonFiniteText(double value) {
 }
 
 struct PatternShape {
-    int minIntegerDigits = 0;  // "0" places before the point
-    int maxDecimals = 0;       // "0" and "#" places after the point
-    int minDecimals = 0;       // up to the last "0" after the point
+    int minIntegerDigits = 0; // "0" places before the point
+    int maxDecimals = 0;      // "0" and "#" places after the point
+    int minDecimals = 0;      // up to the last "0" after the point
     bool hasPoint = false;
 };
 

@@ -1,0 +1,289 @@
+#include "Form1.h"
+
+#include "FlexGrid.h"
+#include "FormBuilder.h"
+#include "Form_com_select.h"
+#include "Form_error_list.h"
+#include "LiveScan.h"
+#include "MeterConnection.h"
+#include "Module1.h"
+#include "NumberText.h"
+#include "ParameterList.h"
+#include "Prompts.h"
+#include "SerialPortControl.h"
+#include "UnitTables.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+const QString kPleaseWait = QStringLiteral("PLEASE WAIT...");
+const QString kBlankCaption = QString(15, QLatin1Char(' '));
+
+using K = ControlKind;
+const QList<ControlSpec> kControls = {
+    {"Frame1", K::Frame, "KZ9 variables", 240, 240, 3975, 375},
+    {"MSFlexGrid1", K::Grid, {}, 240, 720, 3975, 5655},
+    {"Command_acq", K::Button, "Acquire data to Excel file", 4320, 1920, 975, 735},
+    {"Command_stop", K::Button, "Stop acquisition", 4320, 2880, 975, 735},
+    {"Command_print", K::Button, "Print", 4320, 4080, 975, 495},
+    {"Frame2", K::Frame, "Row", 5280, 0, 1215, 255, false},
+    {"Text_row", K::TextBox, {}, 5280, 240, 1215, 375, false},
+    {"Frame3", K::Frame, "Col", 7080, 0, 1215, 255, false},
+    {"Text_col", K::TextBox, {}, 7080, 240, 1215, 375, false},
+    {"MSFlexGrid2", K::Grid, {}, 5520, 720, 3735, 5535},
+    {"Command_change", K::Button, "Change", 9360, 3000, 735, 375, false},
+    {"Command_error_list", K::Button, "Error Code List", 1320, 6840, 975, 495},
+    {"Command1", K::Button, "Scan enable/disable", 2520, 6840, 1455, 495},
+    {"Command_configure", K::Button, "Configure", 4320, 6840, 975, 495},
+    {"Command_display", K::Button, "Display Parameters", 5760, 6840, 1695, 495},
+    {"Command3", K::Button, "Exit", 8040, 6840, 1215, 495},
+    // Last, so that the start-up notice covers the middle of the window.
+    {"Text1_wait", K::BorderlessMultiLineTextBox, "Please Wait\r\nGetting KZ9 Data...\r\n", 3240, 2400, 3855, 1215,
+     true, 18},
+};
+} // namespace
+
+Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(module) {
+    setObjectName(QStringLiteral("Form1"));
+    buildControls();
+
+    const struct {
+        QTimer* timer;
+        const char* name;
+        int interval;
+    } timers[] = {{&Timer_init, "Timer_init", 0}, {&Timer3, "Timer3", 500},  {&Timer2, "Timer2", 0},
+                  {&Timer6, "Timer6", 300},       {&Timer4, "Timer4", 1000}, {&Timer5, "Timer5", 30000}};
+    for (const auto& t : timers) {
+        t.timer->setObjectName(QLatin1String(t.name));
+        t.timer->setInterval(t.interval);
+    }
+    Timer_init.setSingleShot(true);
+    Timer2.setSingleShot(true);
+    connect(&Timer_init, &QTimer::timeout, this, [this] {
+        Timer_init.stop();
+        RunActivity([this] { m_parameterList->DisplayParameters(); });
+    });
+    connect(&Timer3, &QTimer::timeout, this, &Form1::onScanTick);
+    connect(&Timer6, &QTimer::timeout, this, &Form1::onBlinkTick);
+
+    m_scan = new LiveScan(m_module, m_variables, *MSFlexGrid1, this);
+    m_parameterList = new ParameterList(m_module, m_parameters, *MSFlexGrid2, Timer3, Timer2, this);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { Timer3.isActive() ? Timer3.stop() : Timer3.start(); });
+    connect(Command_display, &QPushButton::clicked, this,
+            [this] { RunActivity([this] { m_parameterList->DisplayParameters(); }); });
+    connect(MSFlexGrid2, &FlexGrid::Click, this, &Form1::onGridClick);
+    connect(Command_change, &QPushButton::clicked, this, [this] {
+        const int line = MSFlexGrid2->RowSel(), column = MSFlexGrid2->ColSel();
+        RunActivity([this, line, column] { m_parameterList->ChangeFlow(line, column, Text_row, Text_col); });
+    });
+    connect(Command_configure, &QPushButton::clicked, this, [this] { RunActivity([this] { Login(); }); });
+    connect(Command_print, &QPushButton::clicked, this, &Form1::onPrint);
+    connect(Command_error_list, &QPushButton::clicked, this, &Form1::onErrorList);
+    connect(Command3, &QPushButton::clicked, this, [this] { RunActivity([this] { onExit(); }); });
+
+    // The scan runs from the moment the window exists; the blink waits for a "PLEASE WAIT..." caption.
+    Timer3.start();
+    Timer6.start();
+}
+
+Form1::~Form1() {
+    if (m_errorList)
+        delete m_errorList;
+}
+
+QString Form1::GetSoftwareVersion() { return QStringLiteral("KZ9 Service Tool %1").arg(QStringLiteral(KZ9_VERSION)); }
+
+void Form1::buildControls() {
+    FormBuilder builder(this);
+    builder.add(kControls);
+    builder.setDesignSize(kWidthTwips, kHeightTwips);
+    Frame1 = builder.control<QGroupBox>("Frame1");
+    MSFlexGrid1 = builder.control<FlexGrid>("MSFlexGrid1");
+    Command_acq = builder.control<QPushButton>("Command_acq");
+    Command_stop = builder.control<QPushButton>("Command_stop");
+    Command_print = builder.control<QPushButton>("Command_print");
+    Text1_wait = builder.control<QPlainTextEdit>("Text1_wait");
+    Frame2 = builder.control<QGroupBox>("Frame2");
+    Text_row = builder.control<QLineEdit>("Text_row");
+    Frame3 = builder.control<QGroupBox>("Frame3");
+    Text_col = builder.control<QLineEdit>("Text_col");
+    MSFlexGrid2 = builder.control<FlexGrid>("MSFlexGrid2");
+    Command_change = builder.control<QPushButton>("Command_change");
+    Command_error_list = builder.control<QPushButton>("Command_error_list");
+    Command1 = builder.control<QPushButton>("Command1");
+    Command_configure = builder.control<QPushButton>("Command_configure");
+    Command_display = builder.control<QPushButton>("Command_display");
+    Command3 = builder.control<QPushButton>("Command3");
+    Text1_wait->setReadOnly(true);
+
+    MSFlexGrid1->setRows(VariableGridLayout::Rows);
+    MSFlexGrid1->setCols(VariableGridLayout::Cols);
+    MSFlexGrid1->setFixedRows(VariableGridLayout::FixedRows);
+    MSFlexGrid1->setFixedCols(VariableGridLayout::FixedCols);
+    MSFlexGrid2->setRows(ParameterGridLayout::Rows);
+    MSFlexGrid2->setCols(ParameterGridLayout::Cols);
+    MSFlexGrid2->setFixedRows(ParameterGridLayout::FixedRows);
+    MSFlexGrid2->setFixedCols(ParameterGridLayout::FixedCols);
+    for (int column = 0; column < ParameterGridLayout::Cols; ++column)
+        MSFlexGrid2->setTextMatrix(0, column, QLatin1String(ParameterGridTitles[column]));
+}
+
+void Form1::layOutGrids() {
+    MSFlexGrid1->setColWidth(1, VariableGridLayout::NameColumnWidth);
+    MSFlexGrid1->setColWidth(2, VariableGridLayout::ValueColumnWidth);
+    MSFlexGrid1->setColAlignment(2, 0);
+    MSFlexGrid2->setColWidth(ParameterGridLayout::NameColumn, ParameterGridLayout::NameColumnWidth);
+    MSFlexGrid2->setColWidth(ParameterGridLayout::ValueColumn, ParameterGridLayout::ValueColumnWidth);
+    MSFlexGrid2->setColAlignment(ParameterGridLayout::ValueColumn, 0);
+}
+
+void Form1::fillParameterGrid() {
+    for (const ParameterGridEntry& entry : ParameterGridEntries(m_parameters)) {
+        MSFlexGrid2->setTextMatrix(entry.line, ParameterGridLayout::IndexColumn, entry.indexText);
+        MSFlexGrid2->setTextMatrix(entry.line, ParameterGridLayout::NameColumn, entry.name);
+    }
+}
+
+void Form1::Load(Form_com_select* select) {
+    QPointer<Form_com_select> window(select);
+    Command_configure->setVisible(false);
+    setWindowTitle(QStringLiteral("Form Entry, ") + GetSoftwareVersion());
+    layOutGrids();
+    BuildUnitTables(m_module.units);
+    m_variables = BuildVariableTable();
+    m_parameters = BuildParameterTable();
+
+    SerialPortControl& port = m_module.MSComm1();
+    if (!MeterConnection::OpenMeterPort(m_module) && window) {
+        window->Text_info->setText(m_module.ComPort == 0
+                                       ? tr("No port chosen: working without a meter.")
+                                       : tr("Could not open COM%1: %2").arg(m_module.ComPort).arg(port.lastError()));
+    }
+    if (m_module.UseModem)
+        MeterConnection::DialModem(m_module, window);
+    show();
+    port.setRThreshold(1);
+    m_receptionOn = true;
+    if (window)
+        window->close();
+
+    MeterConnection::ReadFirmwareVersion(m_module);
+    ApplyModelRows(m_parameters, m_module.FirmwareVersion);
+    fillParameterGrid();
+    Timer_init.setInterval(100);
+    Timer_init.start();
+    ReadUnitCodes(m_module);
+}
+
+void Form1::RunActivity(std::function<void()> activity) {
+    if (m_activityRunning || m_scan->running()) {
+        m_queued.append(std::move(activity));
+        return;
+    }
+    m_activityRunning = true;
+    activity();
+    m_activityRunning = false;
+    runQueuedActivities();
+}
+
+void Form1::runQueuedActivities() {
+    while (!m_queued.isEmpty() && !m_activityRunning && !m_scan->running())
+        RunActivity(m_queued.takeFirst());
+}
+
+void Form1::PauseTimer2(int ms) {
+    Timer2.setInterval(ms);
+    Timer2.start();
+    while (Timer2.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Form1::onScanTick() {
+    // Dialling reads the port itself; a pass before reception is on would eat the modem's answer.
+    if (!m_receptionOn || m_activityRunning || m_scan->running())
+        return;
+    m_scan->RunPass();
+    onPassEnded();
+    runQueuedActivities();
+}
+
+void Form1::onPassEnded() {
+    Command_configure->setVisible(true);
+    Text1_wait->setVisible(false);
+}
+
+void Form1::onBlinkTick() {
+    if (Command_configure->text() == kPleaseWait)
+        Command_configure->setText(kBlankCaption);
+    else if (Command_configure->text() == kBlankCaption)
+        Command_configure->setText(kPleaseWait);
+}
+
+void Form1::onGridClick() {
+    const int line = MSFlexGrid2->RowSel(), column = MSFlexGrid2->ColSel();
+    // A click during a display only notes the cell; the display re-reads the units itself.
+    if (m_parameterList->DisplayInProgress()) {
+        m_parameterList->ChangeFlow(line, column, Text_row, Text_col);
+        return;
+    }
+    RunActivity([this, line, column] {
+        m_parameterList->ChangeFlow(line, column, Text_row, Text_col);
+        ReadUnitCodes(m_module);
+    });
+}
+
+void Form1::onPrint() {
+    const FormPrinter::Result result = m_printer.PrintForm(this);
+    if (!result.ok)
+        m_module.prompts().MsgBox(tr("The window could not be printed: %1").arg(result.error));
+    else if (!result.pdfPath.isEmpty())
+        m_module.prompts().MsgBox(tr("No printer is available. The window was saved as %1").arg(result.pdfPath));
+}
+
+void Form1::onErrorList() {
+    if (!m_errorList)
+        m_errorList = new Form_error_list;
+    m_errorList->show();
+    m_errorList->raise();
+}
+
+void Form1::Login() {
+    Timer3.stop();
+    QString password = m_module.prompts().InputBox(QStringLiteral("Please Enter password"), {}, {}, true);
+    QString reply;
+    m_module.Transact(QStringLiteral("S 024 ") + password + QLatin1Char('\r'), reply);
+    // The password is the meter's to keep, not ours.
+    password.fill(QLatin1Char(' '));
+    password.clear();
+    if (reply.isEmpty()) {
+        m_module.prompts().MsgBox(QStringLiteral("No response detected"), Prompts::Buttons::OkCancel);
+        Timer3.start();
+        return;
+    }
+    m_module.Transact(QStringLiteral("R 017\r"), reply);
+    m_module.AccessLevel = int(WholeNumber(LeadingNumber(reply.mid(5, 1))));
+    if (m_module.AccessLevel != 0) {
+        Command_configure->setText(kPleaseWait);
+        if (m_openConfigScreen)
+            m_openConfigScreen();
+        return;
+    }
+    m_module.prompts().MsgBox(QStringLiteral("Invalid Password"));
+    Timer3.start();
+}
+
+void Form1::onExit() {
+    // Nothing else may use the link once the farewell is under way.
+    Timer3.stop();
+    Timer_init.stop();
+    MeterConnection::SendFarewell(m_module);
+    if (m_endProgram)
+        m_endProgram();
+    else
+        QCoreApplication::quit();
+}

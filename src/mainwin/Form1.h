@@ -1,0 +1,111 @@
+#pragma once
+
+#include "FormPrinter.h"
+#include "ParameterTable.h"
+#include "VariableTable.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class FlexGrid;
+class Form_com_select;
+class Form_error_list;
+class LiveScan;
+class Module1;
+class ParameterList;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The main window: live variables, the parameter list, the login and the window's own buttons.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(Module1& module, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence; closes the port choice window on its way.
+    void Load(Form_com_select* select);
+
+    // How the program ends after "Exit"; the application ends the process, tests record it.
+    void setEndProgram(std::function<void()> end) { m_endProgram = std::move(end); }
+    // Opens the configuration screen after a granted login.
+    void setOpenConfigScreen(std::function<void()> open) { m_openConfigScreen = std::move(open); }
+
+    // Runs a user's activity that needs the link now, or after the running scan pass or activity.
+    void RunActivity(std::function<void()> activity);
+    bool ActivityRunning() const { return m_activityRunning; }
+
+    // The short pauses of the main window and the configuration screen's load, on Timer2.
+    void PauseTimer2(int ms);
+
+    static QString GetSoftwareVersion();
+
+    Module1& module() { return m_module; }
+    FormPrinter& printer() { return m_printer; }
+    const VariableTable& variableTable() const { return m_variables; }
+    const ParameterTable& parameterTable() const { return m_parameters; }
+    LiveScan& scan() { return *m_scan; }
+    ParameterList& parameterList() { return *m_parameterList; }
+    Form_error_list* errorList() const { return m_errorList; }
+
+    QGroupBox* Frame1;
+    FlexGrid* MSFlexGrid1;
+    QPushButton* Command_acq;
+    QPushButton* Command_stop;
+    QPushButton* Command_print;
+    QPlainTextEdit* Text1_wait;
+    QGroupBox* Frame2;
+    QLineEdit* Text_row;
+    QGroupBox* Frame3;
+    QLineEdit* Text_col;
+    FlexGrid* MSFlexGrid2;
+    QPushButton* Command_change;
+    QPushButton* Command_error_list;
+    QPushButton* Command1;
+    QPushButton* Command_configure;
+    QPushButton* Command_display;
+    QPushButton* Command3;
+
+    QTimer Timer_init;
+    QTimer Timer3;
+    QTimer Timer2;
+    QTimer Timer6;
+    QTimer Timer4;
+    QTimer Timer5;
+
+    static constexpr int kWidthTwips = 11055;
+    static constexpr int kHeightTwips = 7680;
+
+private:
+    void buildControls();
+    void layOutGrids();
+    void fillParameterGrid();
+    void onScanTick();
+    void onPassEnded();
+    void runQueuedActivities();
+    void onBlinkTick();
+    void onGridClick();
+    void onPrint();
+    void onErrorList();
+    void onExit();
+    void Login();
+
+    Module1& m_module;
+    VariableTable m_variables;
+    ParameterTable m_parameters;
+    LiveScan* m_scan;
+    ParameterList* m_parameterList;
+    QPointer<Form_error_list> m_errorList;
+    FormPrinter m_printer;
+    std::function<void()> m_endProgram;
+    std::function<void()> m_openConfigScreen;
+    QList<std::function<void()>> m_queued;
+    bool m_activityRunning = false;
+    bool m_receptionOn = false;
+};

@@ -1,0 +1,98 @@
+#include "ParameterList.h"
+
+#include "FlexGrid.h"
+#include "Module1.h"
+#include "NumberText.h"
+#include "Prompts.h"
+#include "SerialPortControl.h"
+#include "UnitTables.h"
+#include "ValueText.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+constexpr int kValueColumn = 2;
+constexpr int kFirstLine = 2; // table row r stands on grid line r + 2
+QString ThreeDigits(int index) { return QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0')); }
+} // namespace
+
+ParameterList::ParameterList(Module1& module, const ParameterTable& table, FlexGrid& grid, QTimer& scanTimer,
+                             QTimer& pauseTimer, QObject* parent)
+    : QObject(parent), m_module(module), m_table(table), m_grid(grid), m_scanTimer(scanTimer),
+      m_pauseTimer(pauseTimer) {}
+
+void ParameterList::Pause(int ms) {
+    m_pauseTimer.start(ms);
+    while (m_pauseTimer.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QString ParameterList::CellText(const ParameterRow& row, int index, const QString& reply, const UnitState& units) {
+    const QString valueText = ValueText::FromSecondBlank(reply);
+    if (valueText.isEmpty())
+        return QStringLiteral("????");
+    if (IsPasswordIndex(index))
+        return QString(valueText.size(), QLatin1Char('*'));
+    if (row.formatCode == QLatin1String("%s"))
+        return valueText;
+    const double number = LeadingNumber(valueText);
+    const QString numberText =
+        row.displayPattern.isEmpty() ? SignedNumberText(number) : PatternText(number, row.displayPattern);
+    return numberText + UnitSuffixForType(units, row.unitType, row.unitText, kAllUnitTypes);
+}
+
+void ParameterList::ReadParameterRow(int index, int row) {
+    QString reply;
+    m_module.MSComm1().setInputLen(0);
+    const bool ok = m_module.Transact(QStringLiteral("R ") + ThreeDigits(index) + QLatin1Char('\r'), reply);
+    if (!ok) {
+        m_grid.setTextMatrix(row + kFirstLine, kValueColumn, QStringLiteral("No Response"));
+        return;
+    }
+    ValueText::CheckNan(m_module, reply, index);
+    m_grid.setTextMatrix(row + kFirstLine, kValueColumn, CellText(m_table[row], index, reply, m_module.units));
+    m_module.MSComm1().setInputLen(0);
+}
+
+void ParameterList::DisplayParameters() {
+    m_scanTimer.stop();
+    Pause(300);
+    m_displayInProgress = true;
+    for (int r = 0; r < int(m_table.size()); ++r) {
+        if (m_table[r].name == QLatin1String("END"))
+            break;
+        ReadParameterRow(m_table[r].meterIndex, r);
+    }
+    m_scanTimer.start();
+    m_displayInProgress = false;
+    ReadUnitCodes(m_module);
+}
+
+void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEdit* textCol) {
+    const int row = line - kFirstLine;
+    textRow->setText(SignedNumberText(row));
+    textCol->setText(SignedNumberText(column));
+    // Lines above the list or past its end stand for no parameter: nothing to change.
+    if (m_displayInProgress || column != kValueColumn || row < 0 || row >= ParameterListEnd(m_table))
+        return;
+
+    m_scanTimer.stop();
+    Pause(200);
+    const int index = m_table[row].meterIndex;
+    const bool secret = IsPasswordIndex(index);
+    const QString value = m_module.prompts().InputBox(QStringLiteral("Enter Value"), {}, {}, secret);
+    if (value.isEmpty()) {
+        m_scanTimer.start();
+        return;
+    }
+    // A password typed into its cell would stay on screen; the cell shows it masked.
+    m_grid.setTextMatrix(line, column, secret ? QString(value.size(), QLatin1Char('*')) : value);
+    m_module.MSComm1().setInputLen(0);
+    QString reply;
+    m_module.TransactSettled(QStringLiteral("S ") + ThreeDigits(index) + QLatin1Char(' ') + value + QLatin1Char('\r'),
+                             reply);
+    ReadParameterRow(index, row);
+    m_scanTimer.start();
+}

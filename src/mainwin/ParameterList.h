@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ParameterTable.h"
+
+#include <QObject>
+
+class FlexGrid;
+class Module1;
+class QTimer;
+class QLineEdit;
+
+// The parameter grid's values: the whole list read from the meter, one row read, and the change
+// of one value by a click on its cell.
+class ParameterList : public QObject {
+    Q_OBJECT
+public:
+    // scanTimer is the live scan's switch; pauseTimer the main window's short pause timer.
+    ParameterList(Module1& module, const ParameterTable& table, FlexGrid& grid, QTimer& scanTimer,
+                  QTimer& pauseTimer, QObject* parent = nullptr);
+
+    void DisplayParameters();
+    void ReadParameterRow(int index, int row);
+    // The change flow of a click on the grid (or of the hidden "Change" button).
+    void ChangeFlow(int line, int column, QLineEdit* textRow, QLineEdit* textCol);
+
+    bool DisplayInProgress() const { return m_displayInProgress; }
+    // Cell text of a row from an accepted reply.
+    static QString CellText(const ParameterRow& row, int index, const QString& reply,
+                            const struct UnitState& units);
+    static bool IsPasswordIndex(int index) { return index == 24 || index == 42; }
+
+private:
+    void Pause(int ms);
+
+    Module1& m_module;
+    const ParameterTable& m_table;
+    FlexGrid& m_grid;
+    QTimer& m_scanTimer;
+    QTimer& m_pauseTimer;
+    bool m_displayInProgress = false;
+};

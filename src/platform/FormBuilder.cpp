@@ -1,0 +1,141 @@
+#include "FormBuilder.h"
+
+#include "CommandButton.h"
+#include "FlexGrid.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+namespace {
+// Text boxes that read like labels show the window colour behind their text.
+void OnWindowColour(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    widget->setPalette(palette);
+}
+
+QLineEdit* TextBox(const QString& text, bool border) {
+    auto* box = new QLineEdit(text);
+    if (!border) {
+        box->setFrame(false);
+        OnWindowColour(box);
+    }
+    return box;
+}
+
+QPlainTextEdit* MultiLineTextBox(const QString& text, bool border) {
+    auto* box = new QPlainTextEdit(text);
+    if (!border) {
+        box->setFrameShape(QFrame::NoFrame);
+        OnWindowColour(box);
+    }
+    return box;
+}
+
+QFrame* Line(const ControlSpec& spec) {
+    auto* line = new QFrame;
+    line->setFrameShape(spec.width >= spec.height ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    return line;
+}
+
+// A line of no thickness in the design still takes one pixel to be drawn.
+QRect Geometry(const ControlSpec& spec) {
+    QRect rect = TwipsRect(spec.left, spec.top, spec.width, spec.height);
+    if (spec.kind == ControlKind::Line) {
+        rect.setWidth(qMax(1, rect.width()));
+        rect.setHeight(qMax(1, rect.height()));
+    }
+    return rect;
+}
+} // namespace
+
+QWidget* FormBuilder::create(const ControlSpec& spec) {
+    switch (spec.kind) {
+    case ControlKind::Button:
+        return new CommandButton(spec.text);
+    case ControlKind::Label: {
+        auto* label = new QLabel(spec.text);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        return label;
+    }
+    case ControlKind::TextBox:
+        return TextBox(spec.text, true);
+    case ControlKind::BorderlessTextBox:
+        return TextBox(spec.text, false);
+    case ControlKind::MultiLineTextBox:
+        return MultiLineTextBox(spec.text, true);
+    case ControlKind::BorderlessMultiLineTextBox:
+        return MultiLineTextBox(spec.text, false);
+    case ControlKind::Frame:
+        return new QGroupBox(spec.text);
+    case ControlKind::ComboList: {
+        auto* combo = new QComboBox;
+        combo->setPlaceholderText(spec.text);
+        return combo;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(spec.text);
+    case ControlKind::Line:
+        return Line(spec);
+    case ControlKind::Grid:
+        return new FlexGrid;
+    }
+    return nullptr;
+}
+
+QWidget* FormBuilder::add(const ControlSpec& spec) {
+    if (spec.name.isEmpty() || find(spec.name))
+        qFatal("FormBuilder: control name \"%s\" is empty or used twice", qPrintable(spec.name));
+    QWidget* parent = spec.parent.isEmpty() ? m_window : find(spec.parent);
+    if (!parent)
+        Missing(spec.parent);
+    QWidget* widget = create(spec);
+    widget->setParent(parent);
+    widget->setObjectName(spec.name);
+    widget->setGeometry(Geometry(spec));
+    if (spec.pointSize > 0) {
+        QFont font = widget->font();
+        font.setPointSize(spec.pointSize);
+        widget->setFont(font);
+    }
+    if (!spec.visible)
+        widget->hide();
+    return widget;
+}
+
+void FormBuilder::add(const QList<ControlSpec>& specs) {
+    for (const ControlSpec& spec : specs)
+        add(spec);
+}
+
+void FormBuilder::setDesignSize(int widthTwips, int heightTwips) {
+    m_window->resize(ClientSize(widthTwips, heightTwips));
+    if (const QScreen* screen = m_window->screen()) {
+        // move() places a window by its frame, so the whole design size is centred.
+        QRect outer(QPoint(), QSize(Twips(widthTwips), Twips(heightTwips)));
+        outer.moveCenter(screen->availableGeometry().center());
+        m_window->move(outer.topLeft());
+    }
+}
+
+QSize FormBuilder::ClientSize(int widthTwips, int heightTwips) {
+    return QSize(qMax(0, Twips(widthTwips) - Twips(kFrameWidth)),
+                 qMax(0, Twips(heightTwips) - Twips(kFrameHeight)));
+}
+
+QWidget* FormBuilder::find(const QString& name) const {
+    return m_window->findChild<QWidget*>(name);
+}
+
+void FormBuilder::Missing(const QString& name) {
+    qFatal("FormBuilder: no control \"%s\" of the type asked for", qPrintable(name));
+}

@@ -1,0 +1,218 @@
+// The request/reply exchange against the emulator: checks, attempts, pieces, noise, nesting.
+#include "LinkFixture.h"
+#include "SerialPortControl.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+class TestLink : public QObject {
+    Q_OBJECT
+private slots:
+    void replyEcho_data();
+    void replyEcho();
+    void malformedRequestNeverSent_data();
+    void malformedRequestNeverSent();
+    void requestWithoutCrReadsShortIndex();
+    void replyInPiecesIsJoined();
+    void leftoverNoiseThenCleanSecondAttempt();
+    void linkBusyRestored_data();
+    void linkBusyRestored();
+    void nestedExchangeMakesOuterRetry();
+    void closedPortFailsWithoutCrash();
+    void pendingLineStaysBounded();
+    void settledAddsTwoPauses();
+    void rawPairTakesLineAndKeepsReplyOnTimeout();
+    void waitPausesShareOneTimer();
+};
+
+void TestLink::replyEcho_data() {
+    QTest::addColumn<QString>("meterReply");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("index without leading zero") << "R 23 x" << true;
+    QTest::newRow("index with leading zero") << "R 023 x" << true;
+    QTest::newRow("second blank in column 7") << "R 0023 x" << false;
+    QTest::newRow("first blank not in column 2") << "R23 x" << false;
+    QTest::newRow("wrong letter") << "S 23 x" << false;
+    QTest::newRow("wrong index") << "R 24 x" << false;
+    QTest::newRow("no second blank") << "R 23" << false;
+    QTest::newRow("30 characters") << "R 23 " + QString(25, 'v') << true;
+    QTest::newRow("31 characters") << "R 23 " + QString(26, 'v') << false;
+}
+
+void TestLink::replyEcho() {
+    QFETCH(QString, meterReply);
+    QFETCH(bool, accepted);
+    LinkFixture f;
+    f.emulator.control("reply 23 " + meterReply);
+    QString reply = "old";
+    QCOMPARE(f.module->Transact("R 023\r", reply), accepted);
+    QCOMPARE(reply, accepted ? meterReply : QString());
+    // A refused reply costs the second attempt.
+    QCOMPARE(f.requests(), accepted ? QStringList{"R 023"} : QStringList{"R 023", "R 023"});
+}
+
+void TestLink::malformedRequestNeverSent_data() {
+    QTest::addColumn<QString>("request");
+    QTest::newRow("31 characters") << "S 029 " + QString(24, '1') + "\r";
+    QTest::newRow("index above 300") << "R 301\r";
+    QTest::newRow("four-digit index") << "R 0234\r";
+    QTest::newRow("first blank not in column 2") << "R023\r";
+    QTest::newRow("index text of negative length") << "R ";
+    QTest::newRow("second command smuggled after CR") << "S 029 1\rS 024 x\r";
+    QTest::newRow("line feed inside") << "S 039 tag\nR 023\r";
+    QTest::newRow("other control character") << QString("S 039 a\x01\r");
+}
+
+void TestLink::malformedRequestNeverSent() {
+    QFETCH(QString, request);
+    LinkFixture f;
+    QString reply = "old";
+    QVERIFY(!f.module->Transact(request, reply));
+    QVERIFY(reply.isEmpty());
+    // Nothing of it reaches the line: the next request is the first thing the meter sees.
+    QVERIFY(f.module->Transact("R 001\r", reply));
+    QCOMPARE(f.emulator.log(), QByteArray("R 001\r"));
+}
+
+void TestLink::requestWithoutCrReadsShortIndex() {
+    LinkFixture f;
+    QString reply;
+    // Index text "02": it is sent (twice, as nothing can answer it) but can never be matched.
+    QVERIFY(!f.module->Transact("R 023", reply));
+    f.module->SendRequest("\r");
+    f.module->AwaitReply(reply);
+    QVERIFY(f.emulator.log().startsWith("R 023R 023\r"));
+}
+
+void TestLink::replyInPiecesIsJoined() {
+    LinkFixture f;
+    f.emulator.control("split 23 3");
+    f.emulator.control("reply 23 R 23 KZ9 Vs 4.12 rev B");
+    QString reply;
+    QVERIFY(f.module->Transact("R 023\r", reply));
+    QCOMPARE(reply, QString("R 23 KZ9 Vs 4.12 rev B"));
+    QCOMPARE(f.requests(), QStringList{"R 023"});
+}
+
+void TestLink::leftoverNoiseThenCleanSecondAttempt() {
+    LinkFixture f;
+    f.emulator.control("noise #*garbage");
+    f.emulator.control("reply 29 R 29 12.5");
+    QString reply;
+    QVERIFY(f.module->Transact("R 029\r", reply));
+    QCOMPARE(reply, QString("R 29 12.5"));
+    QCOMPARE(f.requests(), (QStringList{"R 029", "R 029"}));
+}
+
+void TestLink::linkBusyRestored_data() {
+    QTest::addColumn<bool>("busyBefore");
+    QTest::addColumn<bool>("meterAnswers");
+    QTest::newRow("low, success") << false << true;
+    QTest::newRow("low, failure") << false << false;
+    QTest::newRow("raised, success") << true << true;
+    QTest::newRow("raised, failure") << true << false;
+}
+
+void TestLink::linkBusyRestored() {
+    QFETCH(bool, busyBefore);
+    QFETCH(bool, meterAnswers);
+    LinkFixture f;
+    if (!meterAnswers)
+        f.emulator.control("silent on");
+    f.module->LinkBusy = ToFlag(busyBefore);
+    bool busyWhileWaiting = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { busyWhileWaiting = f.module->LinkBusy != kFalse; });
+    probe.start(5);
+    QString reply;
+    QCOMPARE(f.module->Transact("R 001\r", reply), meterAnswers);
+    QVERIFY(busyWhileWaiting);
+    QCOMPARE(f.module->LinkBusy, ToFlag(busyBefore));
+}
+
+void TestLink::nestedExchangeMakesOuterRetry() {
+    LinkFixture f;
+    f.emulator.control("delay 23 150");
+    QString inner;
+    bool innerOk = false;
+    QTimer::singleShot(60, [&] { innerOk = f.module->Transact("R 001\r", inner); });
+    QString reply;
+    // The inner exchange ends the outer wait as a time-out; the second attempt succeeds.
+    QVERIFY(f.module->Transact("R 023\r", reply));
+    QVERIFY(innerOk);
+    QVERIFY(inner.startsWith("R 1 "));
+    QVERIFY(reply.startsWith("R 23 "));
+    const QStringList sent = f.requests();
+    QCOMPARE(sent.first(), QString("R 023"));
+    QCOMPARE(sent.at(1), QString("R 001"));
+    QCOMPARE(sent.last(), QString("R 023"));
+}
+
+void TestLink::closedPortFailsWithoutCrash() {
+    LinkFixture f({}, false);
+    QVERIFY(!f.module->MSComm1().PortOpen());
+    QString reply = "old";
+    QVERIFY(!f.module->Transact("R 023\r", reply));
+    QVERIFY(reply.isEmpty());
+    QVERIFY(!f.module->LinkBusy);
+    QVERIFY(f.emulator.log().isEmpty());
+}
+
+void TestLink::pendingLineStaysBounded() {
+    LinkFixture f;
+    f.emulator.control("noise " + QString(3000, 'n'));
+    f.emulator.control("noise " + QString(3000, 'm'));
+    f.emulator.control("silent on");
+    QString reply;
+    QVERIFY(!f.module->Transact("R 001\r", reply));
+    QCOMPARE(f.module->PendingLine.size(), Module1::kMaxPendingLine);
+    QVERIFY(f.module->PendingLine.endsWith(QString(3000, 'm')));
+}
+
+void TestLink::settledAddsTwoPauses() {
+    LinkFixture f;
+    QString reply;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(f.module->TransactSettled("S 029 12.5\r", reply));
+    // The pauses are the settling time; measure only that they happened, not how long they took.
+    QVERIFY(clock.elapsed() >= 200);
+    QCOMPARE(reply, QString("S 29 12.5"));
+}
+
+void TestLink::rawPairTakesLineAndKeepsReplyOnTimeout() {
+    LinkFixture f;
+    QString reply = "kept";
+    f.module->AuxReplyText = "stale";
+    f.module->SendRequest("R 029\r");
+    QVERIFY(f.module->AwaitReply(reply));
+    QVERIFY(reply.startsWith("R 29 "));
+    QVERIFY(f.module->ReplyText.endsWith('\r'));
+    QVERIFY(f.module->AuxReplyText.isEmpty());
+    f.emulator.control("silent on");
+    reply = "kept";
+    f.module->SendRequest("R 029\r");
+    QVERIFY(!f.module->AwaitReply(reply));
+    QCOMPARE(reply, QString("kept"));
+    QVERIFY(!f.module->Timer1().isActive());
+}
+
+void TestLink::waitPausesShareOneTimer() {
+    LinkFixture f({}, false);
+    bool innerDone = false;
+    QTimer::singleShot(10, [&] {
+        f.module->WaitMs(30);
+        innerDone = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    f.module->WaitMs(5000);
+    // The nested pause restarted the shared timer, so both ended together when it fired.
+    QVERIFY(innerDone);
+    QVERIFY(clock.elapsed() < 2500);
+    QVERIFY(!f.module->Timer_wait().isActive());
+}
+
+QTEST_MAIN(TestLink)
+#include "tst_link.moc"

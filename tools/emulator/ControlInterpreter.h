@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FaultPlan.h"
+#include "MeterModel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The emulator's control language: one command per line, from standard input or, with two dashes
+// in front, from the command line. It sets faults, stores values and moves the voltmeter.
+class ControlInterpreter {
+public:
+    using RawSender = std::function<void(const QByteArray&)>;
+
+    struct CommandInfo {
+        QString word;
+        QString arguments; // as shown in the usage text, e.g. "INDEX [COUNT]"
+        QString help;
+        bool flag; // as a command-line option it takes no value and means "on"
+    };
+
+    ControlInterpreter(MeterModel& model, FaultPlan& faults, RawSender sendRaw);
+
+    // Applies one line; returns an empty text when it was understood, else what is wrong with it.
+    QString execute(const QString& line);
+
+    static const QList<CommandInfo>& commands();
+    static QString usage();
+
+private:
+    struct Arguments {
+        QStringList words; // the fixed arguments
+        QByteArray text;   // the rest of the line, escapes decoded (TEXT and VALUE)
+    };
+
+    QString run(const QString& word, const Arguments& args);
+
+    MeterModel& m_model;
+    FaultPlan& m_faults;
+    RawSender m_sendRaw;
+};

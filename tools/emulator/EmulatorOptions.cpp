@@ -1,0 +1,76 @@
+#include "EmulatorOptions.h"
+
+#include "ControlInterpreter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char* kDescription =
+    "Emulates a KZ9 thermal mass flow meter on a pseudo-terminal for the service tool.\n"
+    "\n"
+    "Standard output: the meter's device path on the first line (the voltmeter's on the second\n"
+    "with --voltmeter), then \"ok\" or \"error: ...\" for each control line read from standard\n"
+    "input. Control commands, one per line on standard input, or as options with two dashes\n"
+    "(--drop \"23 2\", --zero-echo):\n";
+
+[[noreturn]] void Fail(QCommandLineParser& parser, const QString& message) {
+    std::fprintf(stderr, "kz9-emulator: %s\n\n%s", qPrintable(message), qPrintable(parser.helpText()));
+    std::exit(2);
+}
+
+} // namespace
+
+EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription) + ControlInterpreter::usage());
+    parser.addHelpOption();
+    const QCommandLineOption model("model", "Meter variant: base, Vr, G, S or Vs (default base).", "VARIANT",
+                                   "base");
+    const QCommandLineOption fast("fast", "No 9600 baud pacing: replies go out at once.");
+    const QCommandLineOption log("log", "Append every byte received to FILE, before any reply.", "FILE");
+    const QCommandLineOption link("link", "Make PATH a symbolic link to the device.", "PATH");
+    const QCommandLineOption modem("modem",
+                                   "A modem in front of the meter: dial with ATDT, hang up with ATH.");
+    const QCommandLineOption voltmeter("voltmeter", "A bench voltmeter on a second pseudo-terminal.");
+    parser.addOptions({model, fast, log, link, modem, voltmeter});
+
+    QList<std::pair<QCommandLineOption, QString>> controlOptions;
+    for (const ControlInterpreter::CommandInfo& command : ControlInterpreter::commands()) {
+        if (command.arguments.isEmpty())
+            continue; // "clear" means nothing before the start
+        const QCommandLineOption option =
+            command.flag ? QCommandLineOption(command.word, command.help)
+                         : QCommandLineOption(command.word, command.help, command.arguments);
+        parser.addOption(option);
+        controlOptions.append({option, command.word});
+    }
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        Fail(parser, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+
+    EmulatorOptions options;
+    const auto variant = VariantFromName(parser.value(model));
+    if (!variant)
+        Fail(parser, QStringLiteral("unknown model '%1'").arg(parser.value(model)));
+    options.variant = *variant;
+    options.paced = !parser.isSet(fast);
+    options.modem = parser.isSet(modem);
+    options.voltmeter = parser.isSet(voltmeter);
+    options.logPath = parser.value(log);
+    options.linkPath = parser.value(link);
+    for (const auto& [option, word] : controlOptions) {
+        if (option.valueName().isEmpty()) {
+            if (parser.isSet(option))
+                options.controlLines << word + QStringLiteral(" on");
+        } else {
+            for (const QString& value : parser.values(option))
+                options.controlLines << word + u' ' + value;
+        }
+    }
+    return options;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+
+#include <optional>
+
+// The faults in force on the meter's line. Each rule names an index or kAnyIndex; a rule for the
+// index itself wins over one for any index.
+class FaultPlan {
+public:
+    static constexpr int kAnyIndex = -1;
+    static constexpr int kForever = -1;
+
+    void dropReplies(int index, int count) { m_drops[index] = count; }
+    void delayReplies(int index, int ms) { m_delays[index] = ms; }
+    void splitReplies(int index, int pieces) { m_splits[index] = pieces; }
+    void replaceValueByNan(int index) { m_nans[index] = true; }
+    void replaceReply(int index, const QByteArray& line) { m_replies[index] = line; }
+    void addNoise(const QByteArray& text) { m_noise += text; }
+    void setZeroEcho(bool on) { m_zeroEcho = on; }
+    void setSilent(bool on) { m_silent = on; }
+    void clear() { *this = FaultPlan(); }
+
+    bool silent() const { return m_silent; }
+    bool zeroEcho() const { return m_zeroEcho; }
+    // True when the reply to this request is to be lost; counts the loss.
+    bool takeDrop(int index);
+    int delayMs(int index) const { return lookup(m_delays, index).value_or(0); }
+    int pieces(int index) const { return lookup(m_splits, index).value_or(1); }
+    bool nan(int index) const { return lookup(m_nans, index).value_or(false); }
+    std::optional<QByteArray> reply(int index) const { return lookup(m_replies, index); }
+    // The noise to send before the next reply, handed out once.
+    QByteArray takeNoise();
+
+private:
+    template <typename T> static std::optional<T> lookup(const QHash<int, T>& rules, int index) {
+        if (const auto it = rules.constFind(index); it != rules.constEnd())
+            return *it;
+        if (const auto it = rules.constFind(kAnyIndex); it != rules.constEnd())
+            return *it;
+        return std::nullopt;
+    }
+
+    QHash<int, int> m_drops; // replies still to lose, or kForever
+    QHash<int, int> m_delays;
+    QHash<int, int> m_splits;
+    QHash<int, bool> m_nans;
+    QHash<int, QByteArray> m_replies;
+    QByteArray m_noise;
+    bool m_zeroEcho = false;
+    bool m_silent = false;
+};

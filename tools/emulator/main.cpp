@@ -1,0 +1,61 @@
+#include "BenchVoltmeter.h"
+#include "ControlInterpreter.h"
+#include "EmulatorOptions.h"
+#include "FaultPlan.h"
+#include "MeterModel.h"
+#include "MeterSession.h"
+#include "PseudoTerminal.h"
+#include "StdinControl.h"
+#include "TerminationSignals.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "kz9-emulator: %s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kz9-emulator"));
+    const EmulatorOptions options = EmulatorOptions::parse(app);
+    TerminationSignals termination;
+
+    QString error;
+    PseudoTerminal pty;
+    if (!pty.open(&error))
+        return Fail(error);
+    if (!options.linkPath.isEmpty() && !pty.link(options.linkPath, &error))
+        return Fail(error);
+
+    MeterModel model(options.variant);
+    FaultPlan faults;
+    MeterSession session(pty.masterFd(), model, faults, {options.paced, options.modem, options.logPath});
+    if (!session.openLog(&error))
+        return Fail(error);
+    ControlInterpreter interpreter(model, faults, [&](const QByteArray& bytes) { session.sendRaw(bytes); });
+    for (const QString& line : options.controlLines) {
+        if (const QString problem = interpreter.execute(line); !problem.isEmpty())
+            return Fail(problem);
+    }
+
+    std::unique_ptr<BenchVoltmeter> voltmeter;
+    if (options.voltmeter) {
+        voltmeter = std::make_unique<BenchVoltmeter>([&model] { return model.outputVolts(); }, options.paced);
+        if (!voltmeter->open(&error))
+            return Fail(error);
+    }
+
+    PrintLine(pty.slavePath());
+    if (voltmeter)
+        PrintLine(voltmeter->devicePath());
+    StdinControl control(interpreter);
+    return app.exec();
+}
