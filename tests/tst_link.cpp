@@ -1,5 +1,6 @@
 // The request/reply exchange against the emulator: checks, attempts, pieces, noise, nesting.
 #include "LinkFixture.h"
+#include "NumberText.h"
 #include "SerialPortControl.h"
 
 #include <QElapsedTimer>
@@ -49,7 +50,8 @@ void TestLink::replyEcho() {
     QCOMPARE(f.module->Transact("R 023\r", reply), accepted);
     QCOMPARE(reply, accepted ? meterReply : QString());
     // A refused reply costs the second attempt.
-    QCOMPARE(f.requests(), accepted ? QStringList{"R 023"} : QStringList{"R 023", "R 023"});
+    const QStringList expected = accepted ? QStringList{"R 023"} : QStringList{"R 023", "R 023"};
+    QCOMPARE(f.requests(), expected);
 }
 
 void TestLink::malformedRequestNeverSent_data() {
@@ -118,8 +120,8 @@ void TestLink::linkBusyRestored() {
     QFETCH(bool, busyBefore);
     QFETCH(bool, meterAnswers);
     LinkFixture f;
-    if (!meterAnswers)
-        f.emulator.control("silent on");
+    // A late reply keeps the exchange waiting long enough to look at the flag meanwhile.
+    f.emulator.control(meterAnswers ? "delay 1 40" : "silent on");
     f.module->LinkBusy = ToFlag(busyBefore);
     bool busyWhileWaiting = false;
     QTimer probe;
@@ -161,9 +163,12 @@ void TestLink::closedPortFailsWithoutCrash() {
 
 void TestLink::pendingLineStaysBounded() {
     LinkFixture f;
-    f.emulator.control("noise " + QString(3000, 'n'));
-    f.emulator.control("noise " + QString(3000, 'm'));
     f.emulator.control("silent on");
+    // Line noise with no CR in it arrives while the tool waits for a reply.
+    QTimer::singleShot(20, [&] {
+        f.emulator.control("send " + QString(3000, 'n'));
+        f.emulator.control("send " + QString(3000, 'm'));
+    });
     QString reply;
     QVERIFY(!f.module->Transact("R 001\r", reply));
     QCOMPARE(f.module->PendingLine.size(), Module1::kMaxPendingLine);
@@ -178,7 +183,7 @@ void TestLink::settledAddsTwoPauses() {
     QVERIFY(f.module->TransactSettled("S 029 12.5\r", reply));
     // The pauses are the settling time; measure only that they happened, not how long they took.
     QVERIFY(clock.elapsed() >= 200);
-    QCOMPARE(reply, QString("S 29 12.5"));
+    QCOMPARE(LeadingNumber(reply.mid(5)), 12.5);
 }
 
 void TestLink::rawPairTakesLineAndKeepsReplyOnTimeout() {

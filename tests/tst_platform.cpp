@@ -2,6 +2,7 @@
 #include "FlexGrid.h"
 #include "FormBuilder.h"
 #include "FormPrinter.h"
+#include "MemorySettings.h"
 #include "QtPrompts.h"
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QHash>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,21 +32,6 @@
 #include <QTimer>
 
 namespace {
-// Settings held in memory, for the port map's pins.
-class MemorySettings : public SettingsStore {
-public:
-    QString GetSetting(const QString& section, const QString& key,
-                       const QString& defaultValue) const override {
-        return m_values.value(section + QLatin1Char('/') + key, defaultValue);
-    }
-    void SaveSetting(const QString& section, const QString& key, const QString& value) override {
-        m_values.insert(section + QLatin1Char('/') + key, value);
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
 // "n=path" for every port number that stands for a device.
 QStringList Assignments(const ComPortMap& ports) {
     QStringList lines;
@@ -114,6 +99,7 @@ private slots:
     void twipsFollowTheScreensDpi();
     void formBuilderPlacesControls();
     void formBuilderSetsKindsAndFonts();
+    void designSizeIncludesFrameAndCentres_data();
     void designSizeIncludesFrameAndCentres();
 
     void orderDevices_data();
@@ -226,12 +212,27 @@ void TestPlatform::formBuilderSetsKindsAndFonts() {
     QCOMPARE(csv->palette().color(QPalette::Base), window.palette().color(QPalette::Window));
 }
 
+void TestPlatform::designSizeIncludesFrameAndCentres_data() {
+    QTest::addColumn<int>("controlTop"); // a 1215 x 495 button at 8040, controlTop; -1 for none
+    QTest::addColumn<QSize>("client");
+    const QSize design(Twips(11055) - Twips(120), Twips(7680) - Twips(510));
+    QTest::newRow("empty window") << -1 << design;
+    QTest::newRow("controls inside") << 6000 << design;
+    // Form1's bottom row ends at 7335 twips, below the 7170 that its 7680 leave inside the frame.
+    QTest::newRow("controls below the client area")
+        << 6840 << QSize(design.width(), Twips(6840) + Twips(495) + Twips(FormBuilder::kOverflowMargin));
+}
+
 void TestPlatform::designSizeIncludesFrameAndCentres() {
+    QFETCH(int, controlTop);
+    QFETCH(QSize, client);
     QWidget window;
     FormBuilder builder(&window);
+    if (controlTop >= 0)
+        builder.add({"Command3", ControlKind::Button, "Exit", 8040, controlTop, 1215, 495});
     builder.setDesignSize(11055, 7680);
-    QCOMPARE(window.size(), QSize(Twips(11055) - Twips(120), Twips(7680) - Twips(510)));
-    const QRect outer(window.pos(), QSize(Twips(11055), Twips(7680)));
+    QCOMPARE(window.size(), client);
+    const QRect outer(window.pos(), client + QSize(Twips(120), Twips(510)));
     const QPoint offset = outer.center() - window.screen()->availableGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
@@ -534,6 +535,8 @@ void TestPlatform::settingsRoundTrip() {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty())
         QSKIP("needs a private XDG_CONFIG_HOME (run through ctest)");
+    const QString path = config + '/' + QCoreApplication::applicationName() + ".conf";
+    QFile::remove(path); // left by an earlier run
     {
         QtSettingsStore store;
         QCOMPARE(store.GetSetting("Comm Setting", "Port", "1"), QStringLiteral("1"));
@@ -545,7 +548,7 @@ void TestPlatform::settingsRoundTrip() {
     QCOMPARE(store.GetSetting("Comm Setting", "COM2"), QStringLiteral("/dev/serial/by-id/usb-x"));
     QCOMPARE(store.GetSetting("Other", "Port", "x"), QStringLiteral("x"));
     // Stored in a file named after the application.
-    QFile file(config + '/' + QCoreApplication::applicationName() + ".conf");
+    QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     QVERIFY(file.readAll().contains("Port=7"));
 }

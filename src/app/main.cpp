@@ -4,6 +4,7 @@
 #include "Module1.h"
 #include "QtPrompts.h"
 #include "SettingsStore.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,25 +46,17 @@ int main(int argc, char* argv[]) {
     QtPrompts prompts;
     Module1 module(&prompts, &settings, &ports);
 
-    auto* select = new Form_com_select(module);
-    Form1* form1 = nullptr;
-    QObject::connect(select, &Form_com_select::okClicked, [&] {
-        if (form1)
-            return;
-        form1 = new Form1(module);
-        form1->setEndProgram([] {
+    Startup startup(module);
+    startup.setPrepareMainWindow([](Form1& form1) {
+        form1.setEndProgram([] {
             std::fflush(nullptr);
             // The program ends at once: no window or timer gets another event.
             std::_Exit(0);
         });
-        form1->Load(select);
     });
     // Closing the port choice window instead of OK ends the program.
-    QObject::connect(select, &QObject::destroyed, &app, [&] {
-        if (!form1)
-            QCoreApplication::quit();
-    });
-    select->Load();
+    QObject::connect(&startup, &Startup::cancelled, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    Form_com_select* select = startup.Begin();
     // A port named on the command line is the one meant for this run.
     if (!ports.overrides().isEmpty())
         select->Combo_com_select->setCurrentIndex(ports.overrides().firstKey());

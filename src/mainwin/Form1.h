@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormPrinter.h"
+#include "Form_error_list.h"
 #include "ParameterTable.h"
 #include "VariableTable.h"
 
@@ -13,7 +14,7 @@
 
 class FlexGrid;
 class Form_com_select;
-class Form_error_list;
+
 class LiveScan;
 class Module1;
 class ParameterList;

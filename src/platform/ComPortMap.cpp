@@ -76,14 +76,12 @@ QString ComPortMap::describe(int number) const {
     const QString path = devicePath(number);
     if (path.isEmpty())
         return QStringLiteral("COM%1 stands for no device on this computer.").arg(number);
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(number);
-#else
+#ifndef Q_OS_WIN
     // A pinned or overridden path may name a device that is unplugged just now.
     if (!QFileInfo::exists(path))
         return QStringLiteral("COM%1 is %2 (not present)").arg(number).arg(path);
-    return QStringLiteral("COM%1 is %2").arg(number).arg(path);
 #endif
+    return QStringLiteral("COM%1 is %2").arg(number).arg(path);
 }
 
 QMap<int, QString> ComPortMap::assignments() const {

@@ -12,7 +12,10 @@ void CommandButton::paintEvent(QPaintEvent*) {
     const QString caption = option.text;
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
-    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    // The designs' buttons are sized for their captions with little room to spare: keep only a
+    // thin margin inside the bevel.
+    const int margin = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const QRect area = rect().adjusted(margin, margin, -margin, -margin);
     painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
                          isEnabled(), caption, QPalette::ButtonText);
 }

@@ -124,7 +124,8 @@ void FlexGrid::resizeTables() {
     // Keyboard focus starts on the first ordinary cell rather than on a header cell.
     const QModelIndex current = currentIndex();
     if (!current.isValid() || isFixed(current.row(), current.column()))
-        selectionModel()->setCurrentIndex(model()->index(m_fixedRows, m_fixedCols), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(model()->index(m_fixedRows, m_fixedCols),
+                                          QItemSelectionModel::NoUpdate);
 }
 
 void FlexGrid::styleCell(int row, int col) {

@@ -118,10 +118,22 @@ void FormBuilder::add(const QList<ControlSpec>& specs) {
 }
 
 void FormBuilder::setDesignSize(int widthTwips, int heightTwips) {
-    m_window->resize(ClientSize(widthTwips, heightTwips));
+    QSize client = ClientSize(widthTwips, heightTwips);
+    // Some designs were drawn for a thinner window frame and place their last row of controls below
+    // what this frame leaves: the client area then grows to hold them, with a small margin, rather
+    // than cut them off.
+    QRect extent;
+    for (const QWidget* child : m_window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        extent |= child->geometry();
+    if (extent.right() >= client.width())
+        client.setWidth(extent.right() + 1 + Twips(kOverflowMargin));
+    if (extent.bottom() >= client.height())
+        client.setHeight(extent.bottom() + 1 + Twips(kOverflowMargin));
+    m_window->resize(client);
+
     if (const QScreen* screen = m_window->screen()) {
-        // move() places a window by its frame, so the whole design size is centred.
-        QRect outer(QPoint(), QSize(Twips(widthTwips), Twips(heightTwips)));
+        // move() places a window by its frame, so the whole outer size is centred.
+        QRect outer(QPoint(), client + QSize(Twips(kFrameWidth), Twips(kFrameHeight)));
         outer.moveCenter(screen->availableGeometry().center());
         m_window->move(outer.topLeft());
     }

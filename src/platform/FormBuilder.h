@@ -48,6 +48,8 @@ public:
     // The frame that a design size includes around the client area, in twips (8 x 34 px at 96 dpi).
     static constexpr int kFrameWidth = 120;
     static constexpr int kFrameHeight = 510;
+    // Room kept beyond controls that reach past the client area a design size leaves.
+    static constexpr int kOverflowMargin = 120;
 
     explicit FormBuilder(QWidget* window) : m_window(window) {}
 
@@ -64,6 +66,7 @@ public:
     }
 
     // Sizes the window so that with its frame it has the design size, and centres it on its screen.
+    // Call it after adding the controls: a client area too small for them grows to hold them.
     void setDesignSize(int widthTwips, int heightTwips);
     static QSize ClientSize(int widthTwips, int heightTwips);
 

@@ -125,7 +125,8 @@ const QList<ControlInterpreter::CommandInfo>& ControlInterpreter::commands() {
 QString ControlInterpreter::usage() {
     QString text;
     for (const CommandInfo& info : commands())
-        text += QStringLiteral("  %1 %2\n      %3\n").arg(info.word, info.arguments, info.help);
+        text +=
+            QStringLiteral("  %1\n      %2\n").arg((info.word + u' ' + info.arguments).trimmed(), info.help);
     text += QStringLiteral("INDEX may be * for any index. TEXT and VALUE run to the end of the line and\n"
                            "may hold \\r, \\n, \\t, \\s (a blank), \\\\ and \\xHH.\n");
     return text;

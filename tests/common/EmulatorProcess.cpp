@@ -1,0 +1,96 @@
+#include "EmulatorProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QtDebug>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 5000;
+constexpr int kControlTimeoutMs = 5000;
+
+} // namespace
+
+EmulatorProcess::EmulatorProcess(const QStringList& arguments, Pacing pacing) {
+    m_logPath = m_dir.filePath(QStringLiteral("requests.log"));
+    QStringList args = arguments;
+    args << QStringLiteral("--log") << m_logPath;
+    if (pacing == Pacing::Fast)
+        args << QStringLiteral("--fast");
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(KZ9_EMULATOR_PATH), args);
+    if (!m_process.waitForStarted(kStartTimeoutMs)) {
+        m_error = QStringLiteral("emulator did not start: ") + m_process.errorString();
+        return;
+    }
+    const QString device = readLine(kStartTimeoutMs);
+    if (device.isEmpty()) {
+        m_error = QStringLiteral("emulator told no device path");
+        return;
+    }
+    if (arguments.contains(QStringLiteral("--voltmeter")))
+        m_voltmeterPath = readLine(kStartTimeoutMs);
+    m_devicePath = device;
+}
+
+EmulatorProcess::~EmulatorProcess() {
+    stop();
+}
+
+bool EmulatorProcess::control(const QString& line) {
+    if (m_process.state() != QProcess::Running) {
+        qWarning() << "emulator not running; control line not sent:" << line;
+        return false;
+    }
+    m_process.write(line.toLatin1() + '\n');
+    m_process.waitForBytesWritten(kControlTimeoutMs);
+    const QString answer = readLine(kControlTimeoutMs);
+    if (answer != u"ok") {
+        qWarning() << "emulator refused" << line << ":"
+                   << (answer.isEmpty() ? QStringLiteral("no answer") : answer);
+        return false;
+    }
+    return true;
+}
+
+QByteArray EmulatorProcess::log() const {
+    QFile file(m_logPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList EmulatorProcess::requests() const {
+    QStringList lines = QString::fromLatin1(log()).split(u'\r');
+    lines.removeLast(); // what follows the last CR is no complete request
+    return lines;
+}
+
+void EmulatorProcess::clearLog() {
+    // The emulator appends, so its next write lands at the start of the emptied file.
+    QFile file(m_logPath);
+    if (file.exists())
+        file.resize(0);
+}
+
+void EmulatorProcess::stop() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(kStartTimeoutMs)) {
+        m_process.kill();
+        m_process.waitForFinished(kStartTimeoutMs);
+    }
+}
+
+QString EmulatorProcess::readLine(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (m_output += m_process.readAllStandardOutput(); !m_output.contains('\n');
+         m_output += m_process.readAllStandardOutput()) {
+        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+            return {};
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+    }
+    const qsizetype end = m_output.indexOf('\n');
+    const QString line = QString::fromLatin1(m_output.left(end)).trimmed();
+    m_output.remove(0, end + 1);
+    return line;
+}

@@ -1,0 +1,39 @@
+#include "MainWindowFixture.h"
+
+#include "Form1.h"
+#include "Form_com_select.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QTest>
+
+MainWindowFixture::MainWindowFixture(const QStringList& emulatorArgs, bool load) : LinkFixture(emulatorArgs, false) {
+    startup.setPrepareMainWindow([this](Form1& form1) {
+        form1.setEndProgram([this] { programEnded = true; });
+        form1.printer().setOutputFile(QString());
+    });
+    if (load)
+        connectThroughPortChoice();
+}
+
+void MainWindowFixture::connectThroughPortChoice() {
+    Form_com_select* select = startup.Begin();
+    select->Combo_com_select->setCurrentIndex(kPort);
+    QTest::mouseClick(select->Command_ok, Qt::LeftButton);
+}
+
+bool MainWindowFixture::waitForFirstPass(int timeoutMs) {
+    return waitUntil([this] { return form1() && form1()->Command_configure->isVisible(); }, timeoutMs);
+}
+
+bool MainWindowFixture::waitUntil(const std::function<bool()>& cond, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qSleep(1);
+    }
+    return true;
+}

@@ -1,0 +1,663 @@
+// The meter emulator: its protocol and faults through a real pseudo-terminal, and the meter logic
+// (measurement, control actions, zero check) directly on the library with a clock of the test's own.
+
+#include "EmulatorProcess.h"
+#include "MeterModel.h"
+#include "NumberText.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The tool's side of the line, opened raw as the serial layer opens it.
+class PtyClient {
+public:
+    explicit PtyClient(const QString& path) {
+        m_fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0)
+            return;
+        termios raw{};
+        ::tcgetattr(m_fd, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_fd, TCSANOW, &raw);
+    }
+    ~PtyClient() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PtyClient(const PtyClient&) = delete;
+    PtyClient& operator=(const PtyClient&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    void write(const QByteArray& bytes) {
+        QCOMPARE(::write(m_fd, bytes.constData(), bytes.size()), bytes.size());
+    }
+
+    // What arrives within ms, each read as one piece, with the time it arrived.
+    QList<std::pair<qint64, QByteArray>> readPieces(int ms) {
+        QList<std::pair<qint64, QByteArray>> pieces;
+        QElapsedTimer clock;
+        clock.start();
+        for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, int(left)) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n > 0)
+                pieces.append({clock.elapsed(), QByteArray(buffer, n)});
+        }
+        return pieces;
+    }
+
+    QByteArray readFor(int ms) {
+        QByteArray all;
+        for (const auto& piece : readPieces(ms))
+            all += piece.second;
+        return all;
+    }
+
+    // Everything up to and including the first CR, or what came before the time-out.
+    QByteArray readReply(int timeoutMs = 2000) {
+        QByteArray reply;
+        QElapsedTimer clock;
+        clock.start();
+        while (!reply.contains('\r') && clock.elapsed() < timeoutMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, int(timeoutMs - clock.elapsed())) <= 0)
+                continue;
+            char c;
+            if (::read(m_fd, &c, 1) == 1)
+                reply += c;
+        }
+        return reply;
+    }
+
+    QByteArray exchange(const QByteArray& request) {
+        write(request + '\r');
+        return readReply();
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Joins the pieces read into the bursts the sender made, a burst ending at a pause longer than gapMs.
+QList<QByteArray> Bursts(const QList<std::pair<qint64, QByteArray>>& pieces, qint64 gapMs) {
+    QList<QByteArray> bursts;
+    qint64 last = 0;
+    for (const auto& [at, bytes] : pieces) {
+        if (bursts.isEmpty() || at - last > gapMs)
+            bursts.append(QByteArray());
+        bursts.last() += bytes;
+        last = at;
+    }
+    return bursts;
+}
+
+constexpr int kSilenceMs = 300; // far beyond an unpaced reply, which comes within milliseconds
+
+const QByteArray kFirmwareReply = "R 23 KZ9 4.12 rev B\r";
+
+// The reply value of a request to the model, as a number.
+double NumberOf(MeterModel& model, const QByteArray& request) {
+    const QByteArray reply = model.handleLine(request);
+    return LeadingNumber(QString::fromLatin1(reply.mid(reply.indexOf(' ', 2) + 1)));
+}
+
+} // namespace
+
+class TestEmulator : public QObject {
+    Q_OBJECT
+
+private:
+    // A fresh meter for every test row, so no row sees another's settings.
+    std::unique_ptr<EmulatorProcess> m_emulator;
+    std::unique_ptr<PtyClient> m_port;
+
+    bool startMeter(const QStringList& arguments = {},
+                    EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast) {
+        m_port.reset();
+        m_emulator = std::make_unique<EmulatorProcess>(arguments, pacing);
+        if (!m_emulator->isReady()) {
+            qWarning() << m_emulator->errorString();
+            return false;
+        }
+        m_port = std::make_unique<PtyClient>(m_emulator->devicePath());
+        return m_port->isOpen();
+    }
+
+private slots:
+    void init() { QVERIFY(startMeter()); }
+    void cleanup() {
+        m_port.reset();
+        m_emulator.reset();
+    }
+
+    void repliesEchoIndexWithoutLeadingZeros_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("firmware") << QByteArray("R 023") << kFirmwareReply;
+        QTest::newRow("text") << QByteArray("R 034") << QByteArray("R 34 KZ9-004711\r");
+        QTest::newRow("code") << QByteArray("R 022") << QByteArray("R 22 2\r");
+        QTest::newRow("three digits") << QByteArray("R 107") << QByteArray("R 107 0\r");
+        QTest::newRow("curve editor's extra blank") << QByteArray("R  60") << QByteArray("R 60 0.500000\r");
+        QTest::newRow("trailing blank") << QByteArray("R 027 ") << QByteArray("R 27 100.000000\r");
+        QTest::newRow("two-digit set") << QByteArray("S 57 2") << QByteArray("S 57 2\r");
+        QTest::newRow("unknown index") << QByteArray("R 300") << QByteArray("R 300 0\r");
+    }
+    void repliesEchoIndexWithoutLeadingZeros() {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        QCOMPARE(m_port->exchange(request), reply);
+    }
+
+    void linesTheMeterCannotParseGetNoReply_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("other letter") << QByteArray("X 023\r");
+        QTest::newRow("lower case") << QByteArray("r 023\r");
+        QTest::newRow("no blank") << QByteArray("R023\r");
+        QTest::newRow("no index") << QByteArray("R \r");
+        QTest::newRow("junk after index") << QByteArray("R 023x\r");
+        QTest::newRow("no CR") << QByteArray("R 023");
+        QTest::newRow("LF only") << QByteArray("R 023\n");
+    }
+    void linesTheMeterCannotParseGetNoReply() {
+        QFETCH(QByteArray, bytes);
+        m_port->write(bytes);
+        QCOMPARE(m_port->readFor(kSilenceMs), QByteArray());
+    }
+
+    void lineFeedsAreIgnoredAndCarriageReturnFrames() {
+        m_port->write("\nR 0");
+        QCOMPARE(m_port->readFor(50), QByteArray());
+        m_port->write("23\r\n");
+        QCOMPARE(m_port->readReply(), kFirmwareReply);
+    }
+
+    void repliesAreCutAt30Characters() {
+        QVERIFY(m_emulator->control("set 34 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+        QCOMPARE(m_port->exchange("R 034"), QByteArray("R 34 ABCDEFGHIJKLMNOPQRSTUVWXY\r"));
+        QCOMPARE(m_port->exchange("S 034 abcdefghijklmnopqrstuvwxyz"),
+                 QByteArray("S 34 abcdefghijklmnopqrstuvwxy\r"));
+        QCOMPARE(m_port->exchange("R 034"), QByteArray("R 34 abcdefghijklmnopqrstuvwxy\r"));
+    }
+
+    void setRequestStoresValueInItsKind_data() {
+        QTest::addColumn<QByteArray>("set");
+        QTest::addColumn<QByteArray>("setReply");
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QByteArray>("readReply");
+        QTest::newRow("number") << QByteArray("S 029  12.5") << QByteArray("S 29 12.500000\r")
+                                << QByteArray("R 029") << QByteArray("R 29 12.500000\r");
+        QTest::newRow("negative") << QByteArray("S 029 -3") << QByteArray("S 29 -3.000000\r")
+                                  << QByteArray("R 029") << QByteArray("R 29 -3.000000\r");
+        QTest::newRow("more decimals than the meter keeps")
+            << QByteArray("S 032 0.0081073000") << QByteArray("S 32 0.008107\r") << QByteArray("R 032")
+            << QByteArray("R 32 0.008107\r");
+        QTest::newRow("not a number") << QByteArray("S 040 abc") << QByteArray("S 40 0.000000\r")
+                                      << QByteArray("R 040") << QByteArray("R 40 0.000000\r");
+        QTest::newRow("code") << QByteArray("S 22  4") << QByteArray("S 22 4\r") << QByteArray("R 022")
+                              << QByteArray("R 22 4\r");
+        QTest::newRow("code halves to even") << QByteArray("S 052 2.5") << QByteArray("S 52 2\r")
+                                             << QByteArray("R 052") << QByteArray("R 52 2\r");
+        QTest::newRow("text with blanks") << QByteArray("S 034 AB 12 ") << QByteArray("S 34 AB 12 \r")
+                                          << QByteArray("R 034") << QByteArray("R 34 AB 12 \r");
+        QTest::newRow("text keeps leading zero") << QByteArray("S 039 07") << QByteArray("S 39 07\r")
+                                                 << QByteArray("R 039") << QByteArray("R 39 07\r");
+        QTest::newRow("read-only firmware")
+            << QByteArray("S 023 hacked") << QByteArray("S 23 KZ9 4.12 rev B\r") << QByteArray("R 023")
+            << kFirmwareReply;
+        QTest::newRow("unknown index stores nothing") << QByteArray("S 300 5") << QByteArray("S 300 0\r")
+                                                      << QByteArray("R 300") << QByteArray("R 300 0\r");
+    }
+    void setRequestStoresValueInItsKind() {
+        QFETCH(QByteArray, set);
+        QFETCH(QByteArray, setReply);
+        QFETCH(QByteArray, read);
+        QFETCH(QByteArray, readReply);
+        QCOMPARE(m_port->exchange(set), setReply);
+        QCOMPARE(m_port->exchange(read), readReply);
+    }
+
+    void loginGrantsAccessLevel_data() {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("level");
+        QTest::newRow("level 1") << QByteArray("1111") << QByteArray("1");
+        QTest::newRow("level 2") << QByteArray("2222") << QByteArray("2");
+        QTest::newRow("level 3") << QByteArray("3333") << QByteArray("3");
+        QTest::newRow("wrong") << QByteArray("4444") << QByteArray("0");
+        QTest::newRow("trailing blank") << QByteArray("2222 ") << QByteArray("0");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("0");
+        QTest::newRow("exit's logout") << QByteArray("?") << QByteArray("0");
+    }
+    void loginGrantsAccessLevel() {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, level);
+        QCOMPARE(m_port->exchange("S 024 2222"), QByteArray("S 24 2222\r")); // a level to lose
+        QCOMPARE(m_port->exchange("S 024 " + password), "S 24 " + password + '\r');
+        const QByteArray reply = m_port->exchange("R 017");
+        QCOMPARE(reply, "R 17 " + level + '\r');
+        QCOMPARE(reply.mid(5, 1), level); // the tool reads the level at column 6
+    }
+
+    void passwordsCanBeChanged() {
+        QVERIFY(startMeter({"--password", "2 secret"}));
+        m_port->exchange("S 024 secret");
+        QCOMPARE(m_port->exchange("R 017"), QByteArray("R 17 2\r"));
+        m_port->exchange("S 024 2222");
+        QCOMPARE(m_port->exchange("R 017"), QByteArray("R 17 0\r"));
+
+        // The user password of the configuration screen is the level 1 password.
+        QCOMPARE(m_port->exchange("S 042 new pw"), QByteArray("S 42 new pw\r"));
+        m_port->exchange("S 024 new pw");
+        QCOMPARE(m_port->exchange("R 017"), QByteArray("R 17 1\r"));
+        m_port->exchange("S 024 1111");
+        QCOMPARE(m_port->exchange("R 017"), QByteArray("R 17 0\r"));
+
+        QVERIFY(m_emulator->control("password 3 \\sspaced"));
+        m_port->exchange("S 024  spaced");
+        QCOMPARE(m_port->exchange("R 017"), QByteArray("R 17 3\r"));
+    }
+
+    void faultsShapeTheReplies_data() {
+        QTest::addColumn<QStringList>("controls");
+        QTest::addColumn<QList<QByteArray>>("requests");
+        QTest::addColumn<QList<QByteArray>>("replies"); // empty: no reply at all
+
+        const QByteArray serialReply = "R 34 KZ9-004711\r";
+        QTest::newRow("drop once") << QStringList{"drop 23 1"} << QList<QByteArray>{"R 023", "R 023"}
+                                   << QList<QByteArray>{"", kFirmwareReply};
+        QTest::newRow("drop counts its own index only")
+            << QStringList{"drop 23 2"} << QList<QByteArray>{"R 023", "R 034", "R 023", "R 023"}
+            << QList<QByteArray>{"", serialReply, "", kFirmwareReply};
+        QTest::newRow("drop any, forever")
+            << QStringList{"drop *"} << QList<QByteArray>{"R 023", "R 034", "R 023"}
+            << QList<QByteArray>{"", "", ""};
+        QTest::newRow("index rule wins over any")
+            << QStringList{"drop *", "reply 34 R 34 x"} << QList<QByteArray>{"R 023", "R 034"}
+            << QList<QByteArray>{"", "R 34 x\r"};
+        QTest::newRow("dropped set still acts")
+            << QStringList{"drop 29 1"} << QList<QByteArray>{"S 029  7", "R 029"}
+            << QList<QByteArray>{"", "R 29 7.000000\r"};
+        QTest::newRow("nan") << QStringList{"nan 15"} << QList<QByteArray>{"R 015", "R 023"}
+                             << QList<QByteArray>{"R 15 NaN\r", kFirmwareReply};
+        QTest::newRow("zero echo") << QStringList{"zero-echo"} << QList<QByteArray>{"R 023", "R 022", "R  60"}
+                                   << QList<QByteArray>{"R 023 KZ9 4.12 rev B\r", "R 022 2\r",
+                                                        "R 60 0.500000\r"};
+        QTest::newRow("zero echo off") << QStringList{"zero-echo on", "zero-echo off"}
+                                       << QList<QByteArray>{"R 023"} << QList<QByteArray>{kFirmwareReply};
+        QTest::newRow("wrong index") << QStringList{"reply 23 R 24 x"} << QList<QByteArray>{"R 023", "R 034"}
+                                     << QList<QByteArray>{"R 24 x\r", serialReply};
+        QTest::newRow("overlong reply is not cut")
+            << QStringList{"reply * R 23 0123456789012345678901234567"} << QList<QByteArray>{"R 023"}
+            << QList<QByteArray>{"R 23 0123456789012345678901234567\r"};
+        QTest::newRow("value missing")
+            << QStringList{"reply 29 R 29\\s"} << QList<QByteArray>{"R 029"} << QList<QByteArray>{"R 29 \r"};
+        QTest::newRow("silent") << QStringList{"silent on"} << QList<QByteArray>{"R 023", "S 029  1"}
+                                << QList<QByteArray>{"", ""};
+        QTest::newRow("silent meter does not act")
+            << QStringList{"silent on", "silent off"} << QList<QByteArray>{"R 029"}
+            << QList<QByteArray>{"R 29 0.500000\r"};
+        QTest::newRow("noise before the next reply only")
+            << QStringList{"noise ~\\x7f"} << QList<QByteArray>{"R 023", "R 023"}
+            << QList<QByteArray>{"~\x7f" + kFirmwareReply, kFirmwareReply};
+        QTest::newRow("clear") << QStringList{"drop *", "nan *", "zero-echo", "noise x", "clear"}
+                               << QList<QByteArray>{"R 023"} << QList<QByteArray>{kFirmwareReply};
+        QTest::newRow("pinned live value") << QStringList{"set 0 12.5"} << QList<QByteArray>{"R 000", "R 000"}
+                                           << QList<QByteArray>{"R 0 12.5\r", "R 0 12.5\r"};
+        QTest::newRow("set with escapes") << QStringList{"set 13 \\sHI FLOW"} << QList<QByteArray>{"R 013"}
+                                          << QList<QByteArray>{"R 13  HI FLOW\r"};
+    }
+    void faultsShapeTheReplies() {
+        QFETCH(QStringList, controls);
+        QFETCH(QList<QByteArray>, requests);
+        QFETCH(QList<QByteArray>, replies);
+        for (const QString& line : controls)
+            QVERIFY(m_emulator->control(line));
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            m_port->write(requests[i] + '\r');
+            const QByteArray got = replies[i].isEmpty() ? m_port->readFor(kSilenceMs) : m_port->readReply();
+            QCOMPARE(got, replies[i]);
+        }
+    }
+
+    void delayHoldsTheReplyBack() {
+        QVERIFY(m_emulator->control("delay 23 400"));
+        m_port->write("R 034\r");
+        QCOMPARE(m_port->readReply(), QByteArray("R 34 KZ9-004711\r"));
+        m_port->write("R 023\r");
+        QCOMPARE(m_port->readFor(200), QByteArray());
+        QCOMPARE(m_port->readReply(), kFirmwareReply);
+    }
+
+    void splitSendsTheReplyInPieces_data() {
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("2") << 2;
+        QTest::newRow("5") << 5;
+    }
+    void splitSendsTheReplyInPieces() {
+        QFETCH(int, pieces);
+        QVERIFY(m_emulator->control(QStringLiteral("split 23 %1").arg(pieces)));
+        m_port->write("R 023\r");
+        // Pieces are 30 ms apart; a pause of more than 15 ms between reads separates them.
+        const QList<QByteArray> received = Bursts(m_port->readPieces(pieces * 30 + kSilenceMs), 15);
+        QCOMPARE(received.size(), pieces);
+        QCOMPARE(received.join(), kFirmwareReply);
+    }
+
+    void sendPutsTextOnTheLineAtOnce() {
+        QVERIFY(m_emulator->control("send NO CARRIER\\r\\n"));
+        QCOMPARE(m_port->readFor(kSilenceMs), QByteArray("NO CARRIER\r\n"));
+    }
+
+    void controlOptionsApplyFromTheStart() {
+        QVERIFY(startMeter({"--zero-echo", "--drop", "34 1", "--set", "29 4.25"}));
+        QCOMPARE(m_port->exchange("R 023"), QByteArray("R 023 KZ9 4.12 rev B\r"));
+        m_port->write("R 034\r");
+        QCOMPARE(m_port->readFor(kSilenceMs), QByteArray());
+        QCOMPARE(m_port->exchange("R 029"), QByteArray("R 029 4.25\r"));
+    }
+
+    void malformedControlLinesAreRefused_data() {
+        QTest::addColumn<QString>("line");
+        for (const char* line :
+             {"bogus", "drop x", "drop 2 0", "drop 2 1 3", "delay 23 -1", "split 23 0", "set * 3",
+              "zero-echo maybe", "silent", "probe volts", "password 0 x", "nan"})
+            QTest::newRow(line) << QString::fromLatin1(line);
+    }
+    void malformedControlLinesAreRefused() {
+        QFETCH(QString, line);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("emulator refused"));
+        QVERIFY(!m_emulator->control(line));
+        QVERIFY(m_emulator->control("clear")); // still listening
+    }
+
+    void logHoldsEveryByteReceivedBeforeTheReply() {
+        m_port->write("R 023\r");
+        QCOMPARE(m_port->readReply(), kFirmwareReply);
+        QCOMPARE(m_emulator->log(), QByteArray("R 023\r"));
+
+        m_port->write("\nS 029  1\r");
+        QCOMPARE(m_port->readReply(), QByteArray("S 29 1.000000\r"));
+        m_port->write("R 0");
+        QCOMPARE(m_port->readFor(100), QByteArray());
+        QCOMPARE(m_emulator->log(), QByteArray("R 023\r\nS 029  1\rR 0"));
+        QCOMPARE(m_emulator->requests(), QStringList({"R 023", "\nS 029  1"}));
+
+        m_emulator->clearLog();
+        QCOMPARE(m_emulator->log(), QByteArray());
+        m_port->write("23\r"); // completes the pending "R 0"
+        QCOMPARE(m_port->readReply(), kFirmwareReply);
+        QCOMPARE(m_emulator->log(), QByteArray("23\r"));
+    }
+
+    void pacedReplyTakesTheLineTime() {
+        QVERIFY(startMeter({}, EmulatorProcess::Pacing::Paced));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(m_port->exchange("R 023"), kFirmwareReply);
+        // About 1 ms per character each way: 6 in, 20 out. A slow machine only adds to it.
+        QVERIFY2(clock.elapsed() >= 20, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void modemConnectsInTwoPiecesAndHangsUp() {
+        QVERIFY(startMeter({"--modem"}));
+        m_port->write("R 023\r");
+        QCOMPARE(m_port->readFor(kSilenceMs), QByteArray()); // no carrier yet
+
+        m_port->write("ATDT5551234\r");
+        QCOMPARE(Bursts(m_port->readPieces(1000), 25), QList<QByteArray>({"\r\nCON", "NECT 9600\r\n"}));
+
+        QCOMPARE(m_port->exchange("R 023"), kFirmwareReply);
+        m_port->write("ATH\r");
+        QCOMPARE(m_port->readFor(kSilenceMs), QByteArray("OK\r\n"));
+        m_port->write("R 023\r");
+        QCOMPARE(m_port->readFor(kSilenceMs), QByteArray());
+        QCOMPARE(m_emulator->requests(), QStringList({"R 023", "ATDT5551234", "R 023", "ATH", "R 023"}));
+    }
+
+    void symlinkNamesTheDevice() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("meter");
+        QVERIFY(startMeter({"--link", link}));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), m_emulator->devicePath());
+        PtyClient viaLink(link);
+        QVERIFY(viaLink.isOpen());
+        QCOMPARE(viaLink.exchange("R 023"), kFirmwareReply);
+        m_port.reset();
+        m_emulator.reset();
+        QVERIFY(!QFileInfo(link).isSymLink()); // removed on SIGTERM
+    }
+
+    void voltmeterReadsTheSimulatedOutput() {
+        QVERIFY(startMeter({"--voltmeter"}));
+        PtyClient voltmeter(m_emulator->voltmeterPath());
+        QVERIFY(voltmeter.isOpen());
+        auto read = [&] {
+            voltmeter.write("READ?\n");
+            QByteArray answer;
+            for (int i = 0; i < 20 && !answer.endsWith('\n'); ++i)
+                answer += voltmeter.readFor(50);
+            return answer;
+        };
+        voltmeter.write("SYSTem:REMOTE\n");
+        QCOMPARE(voltmeter.readFor(kSilenceMs), QByteArray());
+
+        // The calibration's set-up: flow simulated at the 4 mA point, counts at their extremes.
+        for (const char* request :
+             {"S 100 2", "S 57 3", "S 025  20", "S 026  4", "S 048  0", "S 049  4095", "S 045  4"})
+            QVERIFY(!m_port->exchange(request).isEmpty());
+        const QByteArray answer = read();
+        QVERIFY2(QRegularExpression("^[+-]\\d\\.\\d{8}E[+-]\\d\\d\n$")
+                     .match(QString::fromLatin1(answer))
+                     .hasMatch(),
+                 answer.constData());
+        const double atCountZero = LeadingNumber(QString::fromLatin1(answer));
+        QVERIFY2(atCountZero > 0 && atCountZero < 1.0, answer.constData());
+
+        m_port->exchange("S 048  700"); // the count that gives 4 mA, 1 V across the fixture
+        QVERIFY(qAbs(LeadingNumber(QString::fromLatin1(read())) - 1.0) < 0.01);
+        m_port->exchange("S 045  20"); // 20 mA point at count 4095: above 5 V, so it can be trimmed down
+        QVERIFY(LeadingNumber(QString::fromLatin1(read())) > 5.0);
+    }
+
+    // ---- the meter logic on the library, with the test's own clock
+
+    void variantsHaveTheirFirmwareAndIndexes_data() {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("base firmware") << "base" << QByteArray("R 023") << kFirmwareReply;
+        QTest::newRow("Vr firmware") << "Vr" << QByteArray("R 023") << QByteArray("R 23 KZ9 Vr 4.12 rev B\r");
+        QTest::newRow("G firmware") << "G" << QByteArray("R 023") << QByteArray("R 23 KZ9 G 4.12 rev B\r");
+        QTest::newRow("S firmware") << "S" << QByteArray("R 023") << QByteArray("R 23 KZ9 S 4.12 rev B\r");
+        QTest::newRow("Vs firmware") << "Vs" << QByteArray("R 023") << QByteArray("R 23 KZ9 Vs 4.12 rev B\r");
+        QTest::newRow("base lacks curve 2 span") << "base" << QByteArray("R 228") << QByteArray("R 228 0\r");
+        QTest::newRow("G curve 2 span") << "G" << QByteArray("R 228") << QByteArray("R 228 120.000000\r");
+        QTest::newRow("G gas curve") << "G" << QByteArray("R 211") << QByteArray("R 211 0\r");
+        QTest::newRow("base lacks ref temp 1") << "base" << QByteArray("R 208") << QByteArray("R 208 0\r");
+        QTest::newRow("S ref temp 3") << "S" << QByteArray("R 210") << QByteArray("R 210 22.000000\r");
+        QTest::newRow("S curve 3 last flow")
+            << "S" << QByteArray("R 207") << QByteArray("R 207 108000.000000\r");
+        QTest::newRow("Vr RTC") << "Vr" << QByteArray("R 128") << QByteArray("R 128 0\r");
+        QTest::newRow("Vs stabilisation time") << "Vs" << QByteArray("R 153") << QByteArray("R 153 5\r");
+        QTest::newRow("Vs result") << "Vs" << QByteArray("R 155") << QByteArray("R 155 NONE\r");
+    }
+    void variantsHaveTheirFirmwareAndIndexes() {
+        QFETCH(QString, variant);
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        MeterModel model(*VariantFromName(variant));
+        QCOMPARE(model.handleLine(request), reply);
+    }
+
+    void everyVariantAnswersTheBaseListAndShowsItsMarker() {
+        const QList<std::pair<QString, QString>> variants = {
+            {"base", ""}, {"Vr", "KZ9 Vr"}, {"G", "KZ9 G"}, {"S", "KZ9 S"}, {"Vs", "KZ9 Vs"}};
+        for (const auto& [name, marker] : variants) {
+            MeterModel model(*VariantFromName(name));
+            for (int index = 0; index <= 136; ++index)
+                QVERIFY2(!model.value(index).isEmpty(),
+                         qPrintable(QStringLiteral("%1 %2").arg(name).arg(index)));
+            // The tool drops the reply's last character before it looks for the markers.
+            const QByteArray reply = model.handleLine("R 023");
+            const QString seen = QString::fromLatin1(reply.mid(4, reply.size() - 6));
+            for (const auto& other : variants) {
+                if (!other.second.isEmpty())
+                    QCOMPARE(seen.contains(other.second), other.second == marker);
+            }
+        }
+    }
+
+    void totalIntegratesTheFlowInItsUnit() {
+        qint64 now = 0;
+        MeterModel model(MeterVariant::Base, [&] { return now; });
+        for (const char* request : {"S 100 2", "S 57 3", "S 045 36", "S 57 2"})
+            model.handleLine(request);
+        QCOMPARE(NumberOf(model, "R 000"), 36.0);
+        QCOMPARE(NumberOf(model, "R 020"), 0.0);
+        now += 100'000; // 100 s at 36 NM3/H
+        QCOMPARE(NumberOf(model, "R 020"), 1.0);
+
+        // The same gas in standard cubic feet: the total converts, and a flow in SCFH adds to it.
+        model.handleLine("S 022 1");
+        QCOMPARE(NumberOf(model, "R 020"), 37.326);
+        now += 3'600'000; // an hour at 36 SCFH
+        QCOMPARE(NumberOf(model, "R 020"), 37.326 + 36);
+
+        model.handleLine("S 029 40"); // cut-off above the flow
+        QCOMPARE(NumberOf(model, "R 000"), 0.0);
+        now += 3'600'000;
+        QCOMPARE(NumberOf(model, "R 020"), 37.326 + 36);
+
+        // A total of millions splits into its low part and its count of millions.
+        model.handleLine("S 029 0");
+        model.handleLine("S 045 2000000");
+        now += 3'600'000;
+        QCOMPARE(NumberOf(model, "R 019"), 2.0);
+        QVERIFY(qAbs(NumberOf(model, "R 018") - (37.326 + 36)) < 1e-3);
+    }
+
+    void liveValuesMoveAroundTheSetPoint() {
+        qint64 now = 0;
+        MeterModel model(MeterVariant::Base, [&] { return now; });
+        QSet<QString> flows;
+        for (int i = 0; i < 20; ++i, now += 1000) {
+            const double flow = NumberOf(model, "R 000");
+            QVERIFY2(flow > 38 && flow < 47, qPrintable(QString::number(flow))); // NM3/H
+            flows.insert(model.value(0));
+            const double temperature = NumberOf(model, "R 012");
+            QVERIFY(temperature > 20 && temperature < 23); // Deg C
+            QVERIFY(qAbs(NumberOf(model, "R 101") - NumberOf(model, "R 012") - 273.15) < 2e-6);
+            QVERIFY(qAbs(NumberOf(model, "R 117") - 0.0203 * NumberOf(model, "R 120")) < 1e-5);
+        }
+        QVERIFY(flows.size() > 10);
+
+        model.handleLine("S 038 0"); // Deg F
+        QVERIFY(NumberOf(model, "R 012") > 68 && NumberOf(model, "R 012") < 74);
+        model.handleLine("S 102 10"); // high flow alarm limit below the flow
+        QCOMPARE(model.handleLine("R 013"), QByteArray("R 13 HI FLOW\r"));
+    }
+
+    void simulatedSensorVoltageDrivesTheFlowThroughTheCurve() {
+        qint64 now = 0;
+        MeterModel model(MeterVariant::Base, [&] { return now; });
+        // Curve point 10: the velocity that belongs to its voltage, through the pipe area.
+        const double volts = LeadingNumber(model.value(78));
+        const double velocity = LeadingNumber(model.value(79));
+        model.handleLine("S 040 1"); // no damping
+        model.handleLine(QByteArray("S 058 ") + QByteArray::number(volts, 'f', 6));
+        for (const char* request : {"S 100 1", "S 57 3"})
+            model.handleLine(request);
+        QCOMPARE(NumberOf(model, "R 015"), volts);
+        QVERIFY(qAbs(NumberOf(model, "R 008") - velocity) < 1);
+        QVERIFY(qAbs(NumberOf(model, "R 000") - velocity * 0.004766) < 0.01);
+        model.handleLine("S 57 4");
+        QVERIFY(qAbs(NumberOf(model, "R 015") - volts) > 0.01);
+    }
+
+    void controlActionsKeepTheEeAndTheChecksum() {
+        MeterModel model;
+        const QByteArray crc = model.handleLine("R 134");
+        model.handleLine("S 029 1");
+        QCOMPARE(model.handleLine("R 134"), crc); // stored, not yet recomputed
+        QCOMPARE(model.handleLine("S 57 159"), QByteArray("S 57 159\r"));
+        QVERIFY(model.handleLine("R 134") != crc);
+
+        model.handleLine("S 57 141"); // save to backup
+        model.handleLine("S 029 2");
+        model.handleLine("S 57 152"); // recall it
+        QCOMPARE(model.handleLine("R 029"), QByteArray("R 29 1.000000\r"));
+        model.handleLine("S 57 140"); // initialise: factory values
+        QCOMPARE(model.handleLine("R 029"), QByteArray("R 29 0.500000\r"));
+        QCOMPARE(model.handleLine("R 134"), crc);
+        QCOMPARE(model.handleLine("R 057"), QByteArray("R 57 140\r"));
+
+        model.setValue(41, "400");
+        model.handleLine("S 57 158"); // clear the maximum temperature
+        QCOMPARE(NumberOf(model, "R 041"), NumberOf(model, "R 101"));
+    }
+
+    void zeroCheckRunsDownItsTimers() {
+        qint64 now = 0;
+        MeterModel model(MeterVariant::Vs, [&] { return now; });
+        model.handleLine("S 57 162");
+        QCOMPARE(model.handleLine("R 152 "), QByteArray("R 152 5.000000\r"));
+        now += 2500;
+        QCOMPARE(NumberOf(model, "R 152 "), 3.0);
+        now += 2500;
+        QCOMPARE(NumberOf(model, "R 152 "), 0.0);
+
+        model.handleLine("S 57 160"); // set the zero
+        QCOMPARE(model.handleLine("R 147 "), QByteArray("R 147 10\r"));
+        now += 4000;
+        QCOMPARE(NumberOf(model, "R 147 "), 6.0);
+        QVERIFY(qAbs(NumberOf(model, "R 138 ") - 0.5015) < 0.001);
+        now += 6000;
+        QCOMPARE(NumberOf(model, "R 147 "), 0.0);
+        QCOMPARE(model.handleLine("R 155"), QByteArray("R 155 SET\r"));
+        QCOMPARE(model.value(143), model.value(138));
+
+        model.handleLine("S 57 161"); // verify it
+        now += 10000;
+        QCOMPARE(NumberOf(model, "R 147 "), 0.0);
+        QVERIFY(qAbs(NumberOf(model, "R 145 ")) < 0.1);
+        QCOMPARE(model.handleLine("R 155"), QByteArray("R 155 PASS\r"));
+
+        model.handleLine("S 143 0.4"); // a stored zero far off
+        model.handleLine("S 57 161");
+        now += 10000;
+        QVERIFY(NumberOf(model, "R 145 ") > 20);
+        QCOMPARE(model.handleLine("R 155"), QByteArray("R 155 FAIL\r"));
+        QCOMPARE(model.handleLine("S 147 3"), QByteArray("S 147 0\r")); // the timer is the meter's own
+    }
+
+    void gasCurveChoosesSpanAndTotal() {
+        qint64 now = 0;
+        MeterModel model(MeterVariant::G, [&] { return now; });
+        for (const char* request : {"S 100 2", "S 57 3", "S 045 60"})
+            model.handleLine(request);
+        QCOMPARE(NumberOf(model, "R 009"), 4 + 16 * 60.0 / 150);
+        const double total1 = NumberOf(model, "R 020");
+        const double total2 = NumberOf(model, "R 214");
+
+        QCOMPARE(model.handleLine("S 211  1"), QByteArray("S 211 1\r"));
+        QCOMPARE(NumberOf(model, "R 009"), 4 + 16 * 60.0 / 120);
+        now += 60'000;
+        QCOMPARE(NumberOf(model, "R 020"), total1);
+        QCOMPARE(NumberOf(model, "R 214"), total2 + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmulator)
+#include "tst_emulator.moc"
