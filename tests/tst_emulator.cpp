@@ -284,8 +284,8 @@ private slots:
             << QStringList{"drop *"} << QList<QByteArray>{"R 023", "R 034", "R 023"}
             << QList<QByteArray>{"", "", ""};
         QTest::newRow("index rule wins over any")
-            << QStringList{"drop *", "reply 34 R 34 x"} << QList<QByteArray>{"R 023", "R 034"}
-            << QList<QByteArray>{"", "R 34 x\r"};
+            << QStringList{"reply * R 0 any", "reply 34 R 34 x"} << QList<QByteArray>{"R 023", "R 034"}
+            << QList<QByteArray>{"R 0 any\r", "R 34 x\r"};
         QTest::newRow("dropped set still acts")
             << QStringList{"drop 29 1"} << QList<QByteArray>{"S 029  7", "R 029"}
             << QList<QByteArray>{"", "R 29 7.000000\r"};
@@ -401,13 +401,14 @@ private slots:
         QCOMPARE(m_emulator->log(), QByteArray("23\r"));
     }
 
-    void pacedReplyTakesTheLineTime() {
-        QVERIFY(startMeter({}, EmulatorProcess::Pacing::Paced));
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(m_port->exchange("R 023"), kFirmwareReply);
-        // About 1 ms per character each way: 6 in, 20 out. A slow machine only adds to it.
-        QVERIFY2(clock.elapsed() >= 20, qPrintable(QString::number(clock.elapsed())));
+    void pacedMeterTricklesTheSameReplies() {
+        // The paced line writes a few characters per tick; whole replies must still come out in order.
+        QVERIFY(startMeter({"--split", "34 2"}, EmulatorProcess::Pacing::Paced));
+        m_port->write("R 023\rR 034\r");
+        QCOMPARE(m_port->readReply(), kFirmwareReply);
+        QCOMPARE(m_port->readReply(), QByteArray("R 34 KZ9-004711\r"));
+        QCOMPARE(m_port->exchange("S 034 ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+                 QByteArray("S 34 ABCDEFGHIJKLMNOPQRSTUVWXY\r"));
     }
 
     void modemConnectsInTwoPiecesAndHangsUp() {

@@ -119,6 +119,8 @@ private slots:
     void qtMsgBox_data();
     void qtMsgBox();
 
+    void qtPromptsSurviveTheirWindowClosing();
+
     void settingsRoundTrip();
 
     void gridCurrentCellAndMatrix();
@@ -529,6 +531,28 @@ void TestPlatform::qtMsgBox() {
     QCOMPARE(prompts.MsgBox("Invalid Password", buttons), answer);
     QCOMPARE(text, QStringLiteral("Invalid Password"));
     QCOMPARE(windowTitle, QStringLiteral("KZ9 Test Tool"));
+}
+
+void TestPlatform::qtPromptsSurviveTheirWindowClosing() {
+    // A timer closes the window while its box is open; the box goes with it and counts as cancelled.
+    for (const bool message : {false, true}) {
+        auto* window = new QWidget;
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPointer<QWidget> watch(window);
+        QTimer::singleShot(0, window, [window] {
+            QVERIFY(QApplication::activeModalWidget());
+            QCOMPARE(QApplication::activeModalWidget()->parentWidget(), window);
+            window->deleteLater();
+        });
+        QtPrompts prompts;
+        if (message)
+            QCOMPARE(prompts.MsgBox("Question", Prompts::Buttons::YesNo), Prompts::Answer::No);
+        else
+            QCOMPARE(prompts.InputBox("Enter Value", {}, "default"), QString());
+        QVERIFY(watch.isNull());
+    }
 }
 
 void TestPlatform::settingsRoundTrip() {

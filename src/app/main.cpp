@@ -1,6 +1,7 @@
 #include "ComPortMap.h"
 #include "Form1.h"
 #include "Form_com_select.h"
+#include "Form_unit_select.h"
 #include "Module1.h"
 #include "QtPrompts.h"
 #include "SettingsStore.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[]) {
             // The program ends at once: no window or timer gets another event.
             std::_Exit(0);
         });
+        Form_unit_select::InstallOn(form1);
     });
     // Closing the port choice window instead of OK ends the program.
     QObject::connect(&startup, &Startup::cancelled, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -172,12 +172,17 @@ void Form1::Load(Form_com_select* select) {
     if (window)
         window->close();
 
+    // The rest of the load owns the link: a scan tick or the first parameter read that falls in its
+    // waits runs after it instead of cutting into its exchanges.
+    m_activityRunning = true;
     MeterConnection::ReadFirmwareVersion(m_module);
     ApplyModelRows(m_parameters, m_module.FirmwareVersion);
     fillParameterGrid();
     Timer_init.setInterval(100);
     Timer_init.start();
     ReadUnitCodes(m_module);
+    m_activityRunning = false;
+    QTimer::singleShot(0, this, &Form1::runQueuedActivities);
 }
 
 void Form1::RunActivity(std::function<void()> activity) {

@@ -1,42 +1,179 @@
 #include "ControlInterpreter.h"
 
-#include <functional>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
-struct Spec {
+// What a command works on: the meter, its faults and the line, and its own arguments.
+struct Context {
+    MeterModel& model;
+    FaultPlan& faults;
+    const ControlInterpreter::RawSender& sendRaw;
+    QStringList words; // the fixed arguments
+    QByteArray text;   // TEXT or VALUE: the rest of the line, escapes decoded
+};
+
+std::optional<int> ParseIndex(const QString& word, bool anyAllowed) {
+    if (anyAllowed && word == u"*")
+        return FaultPlan::kAnyIndex;
+    bool ok = false;
+    const int index = word.toInt(&ok);
+    if (!ok || index < 0 || index > 9999)
+        return std::nullopt;
+    return index;
+}
+
+std::optional<int> ParseCount(const QString& word, int minimum) {
+    bool ok = false;
+    const int value = word.toInt(&ok);
+    if (!ok || value < minimum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> ParseSwitch(const QString& word) {
+    if (word == u"on")
+        return true;
+    if (word == u"off")
+        return false;
+    return std::nullopt;
+}
+
+// Runs apply with the index in the first word, or says what is wrong with it.
+template <typename Apply> QString WithIndex(const Context& c, bool anyAllowed, Apply apply) {
+    const auto index = ParseIndex(c.words.value(0), anyAllowed);
+    if (!index)
+        return QStringLiteral("bad index '%1'").arg(c.words.value(0));
+    apply(*index);
+    return {};
+}
+
+// The same with a number of at least minimum in the second word.
+template <typename Apply> QString WithIndexAndCount(const Context& c, int minimum, Apply apply) {
+    const auto count = ParseCount(c.words.value(1), minimum);
+    if (!count)
+        return QStringLiteral("bad number '%1'").arg(c.words.value(1));
+    return WithIndex(c, true, [&](int index) { apply(index, *count); });
+}
+
+template <typename Apply> QString WithSwitch(const QString& word, Apply apply) {
+    const auto on = ParseSwitch(word);
+    if (!on)
+        return QStringLiteral("expected on or off");
+    apply(*on);
+    return {};
+}
+
+struct CommandRow {
     ControlInterpreter::CommandInfo info;
     int minWords;
     int maxWords;
     bool takesText; // the rest of the line after the words is TEXT or VALUE
+    QString (*run)(Context&);
 };
 
-const QList<Spec>& Specs() {
-    static const QList<Spec> specs = {
+const QList<CommandRow>& CommandTable() {
+    static const QList<CommandRow> rows = {
         {{"drop", "INDEX [COUNT]", "no reply to the next COUNT requests for INDEX (default: all)", false},
          1,
          2,
-         false},
-        {{"delay", "INDEX MS", "reply MS milliseconds late", false}, 2, 2, false},
-        {{"split", "INDEX PIECES", "send the reply in PIECES pieces, 30 ms apart", false}, 2, 2, false},
-        {{"noise", "TEXT", "send TEXT (no CR) just before the next reply", false}, 0, 0, true},
-        {{"send", "TEXT", "send TEXT on the line at once", false}, 0, 0, true},
-        {{"zero-echo", "[on|off]", "echo the index with its leading zeros", true}, 0, 1, false},
-        {{"nan", "INDEX", "reply NaN as the value", false}, 1, 1, false},
-        {{"silent", "on|off", "answer nothing at all", true}, 1, 1, false},
-        {{"reply", "INDEX TEXT", "answer with the line TEXT instead (a CR is appended)", false}, 1, 1, true},
-        {{"set", "INDEX VALUE", "store VALUE as it stands; a live variable keeps it", false}, 1, 1, true},
+         false,
+         [](Context& c) {
+             if (c.words.size() == 1)
+                 return WithIndex(c, true, [&](int i) { c.faults.dropReplies(i, FaultPlan::kForever); });
+             return WithIndexAndCount(c, 1, [&](int i, int n) { c.faults.dropReplies(i, n); });
+         }},
+        {{"delay", "INDEX MS", "reply MS milliseconds late", false},
+         2,
+         2,
+         false,
+         [](Context& c) {
+             return WithIndexAndCount(c, 0, [&](int i, int ms) { c.faults.delayReplies(i, ms); });
+         }},
+        {{"split", "INDEX PIECES", "send the reply in PIECES pieces, 30 ms apart", false},
+         2,
+         2,
+         false,
+         [](Context& c) {
+             return WithIndexAndCount(c, 1, [&](int i, int n) { c.faults.splitReplies(i, n); });
+         }},
+        {{"noise", "TEXT", "send TEXT (no CR) just before the next reply", false},
+         0,
+         0,
+         true,
+         [](Context& c) {
+             c.faults.addNoise(c.text);
+             return QString();
+         }},
+        {{"send", "TEXT", "send TEXT on the line at once", false},
+         0,
+         0,
+         true,
+         [](Context& c) {
+             c.sendRaw(c.text);
+             return QString();
+         }},
+        {{"zero-echo", "[on|off]", "echo the index with its leading zeros", true},
+         0,
+         1,
+         false,
+         [](Context& c) {
+             return WithSwitch(c.words.value(0, "on"), [&](bool on) { c.faults.setZeroEcho(on); });
+         }},
+        {{"nan", "INDEX", "reply NaN as the value", false},
+         1,
+         1,
+         false,
+         [](Context& c) { return WithIndex(c, true, [&](int i) { c.faults.replaceValueByNan(i); }); }},
+        {{"silent", "on|off", "answer nothing at all", true},
+         1,
+         1,
+         false,
+         [](Context& c) { return WithSwitch(c.words[0], [&](bool on) { c.faults.setSilent(on); }); }},
+        {{"reply", "INDEX TEXT", "answer with the line TEXT instead (a CR is appended)", false},
+         1,
+         1,
+         true,
+         [](Context& c) { return WithIndex(c, true, [&](int i) { c.faults.replaceReply(i, c.text); }); }},
+        {{"set", "INDEX VALUE", "store VALUE as it stands; a live variable keeps it", false},
+         1,
+         1,
+         true,
+         [](Context& c) {
+             return WithIndex(c, false, [&](int i) { c.model.setValue(i, QString::fromLatin1(c.text)); });
+         }},
         {{"password", "LEVEL TEXT", "the password that grants LEVEL (level 1 is index 42)", false},
          1,
          1,
-         true},
+         true,
+         [](Context& c) {
+             const auto level = ParseCount(c.words[0], 1);
+             if (!level || *level > 9)
+                 return QStringLiteral("the level is a digit from 1 to 9");
+             c.model.setPassword(*level, QString::fromLatin1(c.text));
+             return QString();
+         }},
         {{"probe", "flow|temp", "connect the voltmeter to the flow or the temperature output", false},
          1,
          1,
-         false},
-        {{"clear", "", "remove every fault", false}, 0, 0, false},
+         false,
+         [](Context& c) {
+             if (c.words[0] != u"flow" && c.words[0] != u"temp")
+                 return QStringLiteral("expected flow or temp");
+             c.model.setProbe(c.words[0] == u"flow" ? OutputChannel::Flow : OutputChannel::Temperature);
+             return QString();
+         }},
+        {{"clear", "", "remove every fault", false},
+         0,
+         0,
+         false,
+         [](Context& c) {
+             c.faults.clear();
+             return QString();
+         }},
     };
-    return specs;
+    return rows;
 }
 
 // TEXT and VALUE may carry control characters and blanks at their ends as escapes.
@@ -81,32 +218,6 @@ QByteArray Unescape(const QString& text) {
     return out;
 }
 
-std::optional<int> ParseIndex(const QString& word, bool anyAllowed) {
-    if (anyAllowed && word == u"*")
-        return FaultPlan::kAnyIndex;
-    bool ok = false;
-    const int index = word.toInt(&ok);
-    if (!ok || index < 0 || index > 9999)
-        return std::nullopt;
-    return index;
-}
-
-std::optional<int> ParseCount(const QString& word, int minimum) {
-    bool ok = false;
-    const int value = word.toInt(&ok);
-    if (!ok || value < minimum)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<bool> ParseSwitch(const QString& word) {
-    if (word == u"on")
-        return true;
-    if (word == u"off")
-        return false;
-    return std::nullopt;
-}
-
 } // namespace
 
 ControlInterpreter::ControlInterpreter(MeterModel& model, FaultPlan& faults, RawSender sendRaw)
@@ -115,8 +226,8 @@ ControlInterpreter::ControlInterpreter(MeterModel& model, FaultPlan& faults, Raw
 const QList<ControlInterpreter::CommandInfo>& ControlInterpreter::commands() {
     static const QList<CommandInfo> infos = [] {
         QList<CommandInfo> list;
-        for (const Spec& spec : Specs())
-            list.append(spec.info);
+        for (const CommandRow& row : CommandTable())
+            list.append(row.info);
         return list;
     }();
     return infos;
@@ -147,107 +258,24 @@ QString ControlInterpreter::execute(const QString& rawLine) {
     };
 
     const QString word = nextWord();
-    const auto spec =
-        std::find_if(Specs().cbegin(), Specs().cend(), [&](const Spec& s) { return s.info.word == word; });
-    if (spec == Specs().cend())
+    const auto row = std::find_if(CommandTable().cbegin(), CommandTable().cend(),
+                                  [&](const CommandRow& r) { return r.info.word == word; });
+    if (row == CommandTable().cend())
         return QStringLiteral("unknown command '%1'").arg(word);
 
-    Arguments args;
-    for (int i = 0; i < spec->maxWords; ++i) {
+    Context context{m_model, m_faults, m_sendRaw, {}, {}};
+    for (int i = 0; i < row->maxWords; ++i) {
         const QString argument = nextWord();
         if (argument.isEmpty())
             break;
-        args.words << argument;
+        context.words << argument;
     }
-    if (spec->takesText)
-        args.text = Unescape(line.mid(std::min(pos + 1, line.size())));
+    if (row->takesText)
+        context.text = Unescape(line.mid(std::min(pos + 1, line.size())));
     else if (!nextWord().isEmpty())
-        args.words << QString(); // one word too many
-    if (args.words.size() < spec->minWords || args.words.size() > spec->maxWords)
-        return QStringLiteral("usage: %1 %2").arg(spec->info.word, spec->info.arguments);
-    const QString error = run(word, args);
+        context.words << QString(); // one word too many
+    if (context.words.size() < row->minWords || context.words.size() > row->maxWords)
+        return QStringLiteral("usage: %1 %2").arg(row->info.word, row->info.arguments).trimmed();
+    const QString error = row->run(context);
     return error.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(word, error);
-}
-
-QString ControlInterpreter::run(const QString& word, const Arguments& args) {
-    const QStringList& w = args.words;
-    using Handler = std::function<QString()>;
-    auto withIndex = [&](bool anyAllowed, const std::function<void(int)>& apply) -> QString {
-        const auto index = ParseIndex(w.value(0), anyAllowed);
-        if (!index)
-            return QStringLiteral("bad index '%1'").arg(w.value(0));
-        apply(*index);
-        return {};
-    };
-    auto withIndexAndCount = [&](int minimum, const std::function<void(int, int)>& apply) -> QString {
-        const auto count = ParseCount(w.value(1), minimum);
-        if (!count)
-            return QStringLiteral("bad number '%1'").arg(w.value(1));
-        return withIndex(true, [&](int index) { apply(index, *count); });
-    };
-
-    const QHash<QString, Handler> handlers = {
-        {"drop",
-         [&] {
-             if (w.size() == 1)
-                 return withIndex(true, [&](int i) { m_faults.dropReplies(i, FaultPlan::kForever); });
-             return withIndexAndCount(1, [&](int i, int n) { m_faults.dropReplies(i, n); });
-         }},
-        {"delay", [&] { return withIndexAndCount(0, [&](int i, int ms) { m_faults.delayReplies(i, ms); }); }},
-        {"split", [&] { return withIndexAndCount(1, [&](int i, int n) { m_faults.splitReplies(i, n); }); }},
-        {"noise",
-         [&] {
-             m_faults.addNoise(args.text);
-             return QString();
-         }},
-        {"send",
-         [&] {
-             m_sendRaw(args.text);
-             return QString();
-         }},
-        {"zero-echo",
-         [&] {
-             const auto on = w.isEmpty() ? std::optional(true) : ParseSwitch(w[0]);
-             if (!on)
-                 return QStringLiteral("expected on or off");
-             m_faults.setZeroEcho(*on);
-             return QString();
-         }},
-        {"nan", [&] { return withIndex(true, [&](int i) { m_faults.replaceValueByNan(i); }); }},
-        {"silent",
-         [&] {
-             const auto on = ParseSwitch(w[0]);
-             if (!on)
-                 return QStringLiteral("expected on or off");
-             m_faults.setSilent(*on);
-             return QString();
-         }},
-        {"reply", [&] { return withIndex(true, [&](int i) { m_faults.replaceReply(i, args.text); }); }},
-        {"set",
-         [&] {
-             return withIndex(false, [&](int i) { m_model.setValue(i, QString::fromLatin1(args.text)); });
-         }},
-        {"password",
-         [&] {
-             const auto level = ParseCount(w[0], 1);
-             if (!level || *level > 9)
-                 return QStringLiteral("the level is a digit from 1 to 9");
-             m_model.setPassword(*level, QString::fromLatin1(args.text));
-             return QString();
-         }},
-        {"probe",
-         [&] {
-             if (w[0] != u"flow" && w[0] != u"temp")
-                 return QStringLiteral("expected flow or temp");
-             m_model.setProbe(w[0] == u"flow" ? OutputChannel::Flow : OutputChannel::Temperature);
-             return QString();
-         }},
-        {"clear",
-         [&] {
-             m_faults.clear();
-             return QString();
-         }},
-    };
-    const Handler handler = handlers.value(word);
-    return handler ? handler() : QStringLiteral("not available");
 }

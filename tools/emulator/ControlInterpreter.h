@@ -32,13 +32,6 @@ public:
     static QString usage();
 
 private:
-    struct Arguments {
-        QStringList words; // the fixed arguments
-        QByteArray text;   // the rest of the line, escapes decoded (TEXT and VALUE)
-    };
-
-    QString run(const QString& word, const Arguments& args);
-
     MeterModel& m_model;
     FaultPlan& m_faults;
     RawSender m_sendRaw;

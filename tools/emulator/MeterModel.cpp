@@ -55,6 +55,7 @@ QString MeterModel::answer(const MeterRequest& request) {
     } else if (!isReadOnly(index)) {
         store(index, text);
     }
+    m_live.invalidate(); // the next sample already shows the change
     advance();
     return m_values.value(index);
 }
@@ -104,7 +105,6 @@ void MeterModel::advance() {
 
 void MeterModel::store(int index, const QString& text) {
     m_values[index] = NormalisedValue(m_kinds.value(index, ValueKind::Text), text);
-    m_live.invalidate();
     static const QSet<int> flowOutput = {Idx::FlowSim, Idx::FlowCount4mA, Idx::FlowCount20mA};
     static const QSet<int> tempOutput = {Idx::TempSim, Idx::TempCount4mA, Idx::TempCount20mA};
     if (flowOutput.contains(index))

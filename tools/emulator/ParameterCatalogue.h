@@ -36,14 +36,7 @@ double FactorySensorVolts(double metresPerHour, double gain = kFactoryCurveGain)
 
 // Indexes with a fixed meaning across variants.
 namespace Idx {
-constexpr int Flow = 0;
-constexpr int GasTemp = 12;
-constexpr int ErrLog = 13;
-constexpr int Csv = 15;
 constexpr int AccessLevel = 17;
-constexpr int TotalLow = 18;
-constexpr int TotalMillions = 19;
-constexpr int Total = 20;
 constexpr int FlowUnit = 22;
 constexpr int Firmware = 23;
 constexpr int AccessPassword = 24;

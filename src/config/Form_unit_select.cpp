@@ -1,0 +1,357 @@
+#include "Form_unit_select.h"
+
+#include "BoxText.h"
+#include "ConfigLayout.h"
+#include "Form1.h"
+#include "FormBuilder.h"
+#include "Module1.h"
+#include "NumberText.h"
+#include "Prompts.h"
+#include "SelectionLists.h"
+#include "SerialPortControl.h"
+#include "SettingEdits.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <type_traits>
+
+namespace {
+const QString kConfigureCaption = QStringLiteral("Configure");
+
+// The parameter indexes a configuration file holds, as inclusive ranges.
+constexpr std::pair<int, int> kConfigIndexRanges[] = {{22, 22}, {25, 40},   {42, 56},   {58, 58},
+                                                      {60, 99}, {102, 105}, {107, 115}, {121, 127}};
+} // namespace
+
+Form_unit_select::HandlerScope::~HandlerScope() {
+    if (--m_screen.m_handlerDepth == 0)
+        m_screen.releaseIfClosed();
+}
+
+Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
+    : QWidget(parent), m_module(form1.module()), m_form1(&form1), m_live(*this, [this] { Exit(); }) {
+    setObjectName(QStringLiteral("Form_unit_select"));
+    setWindowTitle(QStringLiteral("KZ9 Configuration"));
+    FormBuilder builder(this);
+    builder.add(ConfigLayout::Controls());
+    builder.setDesignSize(ConfigLayout::kWidthTwips, ConfigLayout::kHeightTwips);
+    bindControls();
+    ConfigLayout::FillSelectionLists(this);
+
+    // The live readings and the wait message only show text.
+    for (QLineEdit* box : {Text_csv, Text_tsi, Text_res, Text_vel, Text_flo_eng, Text_temp, Text_alarm,
+                           Text_total1, Text_total2, Text_wait_msg, Textfile})
+        box->setReadOnly(true);
+    Text_wait_msg->setAlignment(Qt::AlignCenter);
+
+    MSComm2 = new SerialPortControl(&m_module.ports(), this);
+    MSComm2->setObjectName(QStringLiteral("MSComm2"));
+    setUpTimers();
+
+    // The lists hold their entries now, so that their events only answer to real changes.
+    m_edits = new SettingEdits(*this);
+    connect(m_edits, &SettingEdits::editFinished, this, &Form_unit_select::releaseIfClosed);
+    new SelectionLists(*this);
+
+    connect(Command_refresh, &QPushButton::clicked, this, &Form_unit_select::UpdateCfgScreen);
+    connect(Command_print, &QPushButton::clicked, this, &Form_unit_select::onPrint);
+    connect(Command_exit, &QPushButton::clicked, this, &Form_unit_select::Exit);
+}
+
+Form_unit_select::~Form_unit_select() = default;
+
+QPointer<Form_unit_select> Form_unit_select::Open(Form1& form1) {
+    QPointer<Form_unit_select> screen(new Form_unit_select(form1));
+    screen->show();
+    screen->Load();
+    return screen;
+}
+
+void Form_unit_select::InstallOn(Form1& form1) {
+    form1.setOpenConfigScreen([form = QPointer<Form1>(&form1)] {
+        if (form)
+            Open(*form);
+    });
+}
+
+void Form_unit_select::bindControls() {
+    const auto bind = [this](auto*& member, const char* name) {
+        using Control = std::remove_reference_t<decltype(*member)>;
+        member = findChild<Control*>(QLatin1String(name));
+        if (!member)
+            qFatal("Form_unit_select: no control \"%s\"", name);
+    };
+    bind(Combo_flo_unit, "Combo_flo_unit");
+    bind(Combo_temp_unit, "Combo_temp_unit");
+    bind(Combo_press_unit, "Combo_press_unit");
+    bind(Text_pipe_id, "Text_pipe_id");
+    bind(Text_cutoff, "Text_cutoff");
+    bind(Text_filter, "Text_filter");
+    bind(Text_area, "Text_area");
+    bind(Text_density, "Text_density");
+    bind(Text_serial_nb, "Text_serial_nb");
+    bind(Text_adc_factor, "Text_adc_factor");
+    bind(Text_tsi_ratio, "Text_tsi_ratio");
+    bind(Text_R20, "Text_R20");
+    bind(Text_Rx, "Text_Rx");
+    bind(Text_pswd, "Text_pswd");
+    bind(Text_ref_temp, "Text_ref_temp");
+    bind(Text_pressure, "Text_pressure");
+    bind(Text_hiflolmt, "Text_hiflolmt");
+    bind(Text_loflolmt, "Text_loflolmt");
+    bind(Text_hitmplmt, "Text_hitmplmt");
+    bind(Text_lotmplmt, "Text_lotmplmt");
+    bind(Text_hitmp, "Text_hitmp");
+    bind(Text_hires, "Text_hires");
+    bind(Text_lotmp, "Text_lotmp");
+    bind(Text_lores, "Text_lores");
+    bind(Text_flosim, "Text_flosim");
+    bind(Text_csvsim, "Text_csvsim");
+    bind(Text_temp_sim, "Text_temp_sim");
+    bind(Check_flo_sim, "Check_flo_sim");
+    bind(Check_csv_sim, "Check_csv_sim");
+    bind(Check_temp_sim, "Check_temp_sim");
+    bind(Combo_sim, "Combo_sim");
+    bind(Combo_output_select, "Combo_output_select");
+    bind(Combo_input_select, "Combo_input_select");
+    bind(Combo_dsp1l1, "Combo_dsp1l1");
+    bind(Combo_dsp1l2, "Combo_dsp1l2");
+    bind(Combo_dsp2l1, "Combo_dsp2l1");
+    bind(Combo_dsp2l2, "Combo_dsp2l2");
+    bind(Combo_dsp_alt, "Combo_dsp_alt");
+    bind(Frame6, "Frame6");
+    bind(Frame10, "Frame10");
+    bind(Text_20maFlo, "Text_20maFlo");
+    bind(Text_4maFlo, "Text_4maFlo");
+    bind(Text_20maflocnt, "Text_20maflocnt");
+    bind(Text_4maflocnt, "Text_4maflocnt");
+    bind(Text_20matmp, "Text_20matmp");
+    bind(Text_4matmp, "Text_4matmp");
+    bind(Text_20matmpcnt, "Text_20matmpcnt");
+    bind(Text_4matmpcnt, "Text_4matmpcnt");
+    bind(Combo_gas_curve_select, "Combo_gas_curve_select");
+    bind(Text_maxfreq, "Text_maxfreq");
+    bind(Text_maxflo, "Text_maxflo");
+    bind(Text_pu, "Text_pu");
+    bind(Text_up, "Text_up");
+    bind(Text_csv, "Text_csv");
+    bind(Text_tsi, "Text_tsi");
+    bind(Text_res, "Text_res");
+    bind(Text_vel, "Text_vel");
+    bind(Text_flo_eng, "Text_flo_eng");
+    bind(Text_temp, "Text_temp");
+    bind(Text_alarm, "Text_alarm");
+    bind(Text_total1, "Text_total1");
+    bind(Text_total2, "Text_total2");
+    bind(Command_adcf_calc, "Command_adcf_calc");
+    bind(Command_tsicalc, "Command_tsicalc");
+    bind(Command_hiressmpl, "Command_hiressmpl");
+    bind(Command_loressmpl, "Command_loressmpl");
+    bind(Command_reset_total, "Command_reset_total");
+    bind(Command_ee_init, "Command_ee_init");
+    bind(Command_sav_ee, "Command_sav_ee");
+    bind(Command_recall_ee, "Command_recall_ee");
+    bind(Command_420cal, "Command_420cal");
+    bind(Frame_zero_check, "Frame_zero_check");
+    bind(Command_zero_set, "Command_zero_set");
+    bind(Command_zero_verify, "Command_zero_verify");
+    bind(Command_rs485, "Command_rs485");
+    bind(Command_save_cfg, "Command_save_cfg");
+    bind(Command_recall_cfg, "Command_recall_cfg");
+    bind(Command_refresh, "Command_refresh");
+    bind(Command_cal_table, "Command_cal_table");
+    bind(Command_print, "Command_print");
+    bind(Command_exit, "Command_exit");
+    bind(Command_Set_Database_CRC, "Command_Set_Database_CRC");
+    bind(Command_clear_maxtemp, "Command_clear_maxtemp");
+    bind(Textfile, "Textfile");
+    bind(Text_wait_msg, "Text_wait_msg");
+}
+
+void Form_unit_select::setUpTimers() {
+    const struct {
+        QTimer* timer;
+        const char* name;
+        int interval;
+        bool singleShot;
+    } timers[] = {{&Timer1, "Timer1", kLiveIntervalMs, false},
+                  {&Timer_page_Update, "Timer_page_Update", kPageGuardMs, true},
+                  {&Timer_msg_flash, "Timer_msg_flash", kFlashIntervalMs, false},
+                  {&Timer_delay, "Timer_delay", 0, true},
+                  {&Timer_cal, "Timer_cal", 0, true}};
+    for (const auto& t : timers) {
+        t.timer->setObjectName(QLatin1String(t.name));
+        t.timer->setInterval(t.interval);
+        t.timer->setSingleShot(t.singleShot);
+    }
+    connect(&Timer1, &QTimer::timeout, this, &Form_unit_select::onLiveTick);
+    connect(&Timer_msg_flash, &QTimer::timeout, this,
+            [this] { Text_wait_msg->setVisible(Text_wait_msg->isHidden()); });
+    // Enabled by design; the load stops it until the screen has been read.
+    Timer1.start();
+}
+
+void Form_unit_select::Load() {
+    HandlerScope scope(*this);
+    m_module.LinkBusy = kFalse;
+    if (m_form1)
+        m_form1->Timer3.stop();
+    Timer1.stop();
+    if (m_form1)
+        m_form1->PauseTimer2(kLoadPauseMs);
+    if (!m_open)
+        return;
+    if (m_module.FirmwareVersion.contains(QLatin1String("KZ9 G"))) {
+        followGasCurve();
+        if (!m_open)
+            return;
+    }
+    UpdateCfgScreen();
+    if (!m_open)
+        return;
+    if (m_form1)
+        m_form1->Command_configure->setText(kConfigureCaption);
+    ConfigIndexList = BuildConfigIndexList();
+    Timer1.start();
+}
+
+void Form_unit_select::followGasCurve() {
+    m_module.SendRequest(QStringLiteral("R 211\r"));
+    QString reply;
+    const bool arrived = m_module.AwaitReply(reply);
+    // Without a value the curve is unknown: positioning the list from nothing would select curve 1
+    // in the meter through the list's event.
+    if (!m_open || !arrived || !HoldsNumber(reply.mid(6)))
+        return;
+    m_module.ActiveGasCurve = int(WholeNumber(LeadingNumber(reply.mid(6))));
+    PositionList(Combo_gas_curve_select, m_module.ActiveGasCurve);
+}
+
+void Form_unit_select::applyModelRules() {
+    const QString& version = m_module.FirmwareVersion;
+    if (version.contains(QLatin1String("KZ9 Vs"))) {
+        Frame_zero_check->show();
+        Command_zero_set->show();
+        Command_zero_verify->show();
+    } else if (version.contains(QLatin1String("KZ9 G"))) {
+        Combo_gas_curve_select->show();
+        Text_total2->show();
+        m_module.TwoCurveModel = kTrue;
+    }
+}
+
+void Form_unit_select::UpdateCfgScreen() {
+    if (!m_open)
+        return;
+    HandlerScope scope(*this);
+    applyModelRules();
+    // Held for the whole refresh so that the live readings stay off the link. A refresh that runs
+    // inside another (asked for by a list's event) leaves the hold to the outer one, and so does
+    // one that the page guard swallows.
+    const Flag16 busyBefore = m_module.LinkBusy;
+    m_module.LinkBusy = kTrue;
+    if (Timer_page_Update.isActive()) {
+        m_module.LinkBusy = busyBefore;
+        return;
+    }
+    Timer_page_Update.start();
+    if (!m_refresh.ReadAll())
+        return; // closed on the way; the close has let go of the link
+    m_module.LinkBusy = busyBefore;
+}
+
+void Form_unit_select::ReadFrequencyOutput() {
+    if (!m_open)
+        return;
+    HandlerScope scope(*this);
+    m_refresh.ReadFrequencyOutput();
+}
+
+void Form_unit_select::CalPause(int ms) {
+    pause(Timer_cal, ms);
+}
+
+void Form_unit_select::DelayPause(int ms) {
+    pause(Timer_delay, ms);
+}
+
+void Form_unit_select::pause(QTimer& timer, int ms) {
+    if (!m_open)
+        return;
+    HandlerScope scope(*this);
+    timer.setInterval(ms);
+    timer.start();
+    // Closing the screen stops its timers, which ends the pause.
+    while (timer.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Form_unit_select::EnableWaitFlashMessage() {
+    Timer_msg_flash.start();
+    Text_wait_msg->show();
+    Text_wait_msg->raise();
+}
+
+void Form_unit_select::DisableWaitFlashMessage() {
+    Timer_msg_flash.stop();
+    Text_wait_msg->hide();
+}
+
+void Form_unit_select::onLiveTick() {
+    HandlerScope scope(*this);
+    m_live.Tick();
+}
+
+void Form_unit_select::onPrint() {
+    if (!m_form1)
+        return;
+    HandlerScope scope(*this);
+    const FormPrinter::Result result = m_form1->printer().PrintForm(this);
+    if (!result.ok)
+        m_module.prompts().MsgBox(tr("The window could not be printed: %1").arg(result.error));
+    else if (!result.pdfPath.isEmpty())
+        m_module.prompts().MsgBox(
+            tr("No printer is available. The window was saved as %1").arg(result.pdfPath));
+}
+
+void Form_unit_select::Exit() {
+    if (!m_open)
+        return;
+    m_open = false;
+    for (QTimer* timer : {&Timer1, &Timer_page_Update, &Timer_msg_flash, &Timer_delay, &Timer_cal})
+        timer->stop();
+    hide();
+    // Whatever was running on the screen's behalf has ended with it.
+    m_module.LinkBusy = kFalse;
+    if (m_form1) {
+        m_form1->Command_configure->setText(kConfigureCaption);
+        m_form1->Timer3.start();
+    }
+    releaseIfClosed();
+}
+
+void Form_unit_select::closeEvent(QCloseEvent* event) {
+    Exit();
+    event->accept();
+}
+
+void Form_unit_select::releaseIfClosed() {
+    if (m_open || m_released || m_handlerDepth > 0 || (m_edits && m_edits->isEditing()))
+        return;
+    m_released = true;
+    deleteLater();
+}
+
+QString Form_unit_select::BuildConfigIndexList() {
+    QStringList indexes;
+    for (const auto& [first, last] : kConfigIndexRanges)
+        for (int index = first; index <= last; ++index)
+            indexes << QString::number(index);
+    return indexes.join(QLatin1Char(','));
+}
