@@ -47,7 +47,8 @@ void TestStartup::rememberedPort() {
         f.settings.SaveSetting("Comm Setting", "Port", stored);
     Form_com_select* select = f.startup.Begin();
     QCOMPARE(select->Combo_com_select->currentIndex(), selected);
-    QCOMPARE(select->Combo_com_select->currentText(), selected == 0 ? QString("NONE") : QString("COM%1").arg(selected));
+    QCOMPARE(select->Combo_com_select->currentText(),
+             selected == 0 ? QString("NONE") : QString("COM%1").arg(selected));
     QCOMPARE(select->windowTitle(), QString("Com Select"));
     QCOMPARE(select->Combo_com_select->count(), 16);
 }
@@ -72,9 +73,15 @@ void TestStartup::firmwareVersionCut_data() {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("lastListed");
     QTest::addColumn<int>("lastLine");
-    QTest::newRow("Vs marker inside") << "R 23 KZ9 Vs 4.12 B" << " KZ9 Vs 4.12 " << "ZRO lapsed time" << 148;
-    QTest::newRow("marker at the last character") << "R 23 v4 KZ9 Vs" << " v4 KZ9 V" << "TotE (1crv)" << 138;
-    QTest::newRow("Vr marker") << "R 23 KZ9 Vr 2.0 " << " KZ9 Vr 2.0" << "CRC" << 132;
+    QTest::newRow("Vs marker inside") << "R 23 KZ9 Vs 4.12 B"
+                                      << " KZ9 Vs 4.12 "
+                                      << "ZRO lapsed time" << 148;
+    QTest::newRow("marker at the last character") << "R 23 v4 KZ9 Vs"
+                                                  << " v4 KZ9 V"
+                                                  << "TotE (1crv)" << 138;
+    QTest::newRow("Vr marker") << "R 23 KZ9 Vr 2.0 "
+                               << " KZ9 Vr 2.0"
+                               << "CRC" << 132;
 }
 
 void TestStartup::firmwareVersionCut() {
@@ -144,7 +151,8 @@ void TestStartup::modemCancelled() {
     MainWindowFixture f({"--drop", "23"}, false);
     Form_com_select* select = f.startup.Begin();
     f.prompts.expectInput("Please Enter Phone Number", [select] {
-        QTimer::singleShot(100, select->Command_Cancel, [select] { QTest::mouseClick(select->Command_Cancel, Qt::LeftButton); });
+        QTimer::singleShot(100, select->Command_Cancel,
+                           [select] { QTest::mouseClick(select->Command_Cancel, Qt::LeftButton); });
         return QString("5551234");
     });
     select->Combo_com_select->setCurrentIndex(LinkFixture::kPort);

@@ -8,8 +8,8 @@
 #include "Startup.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
@@ -26,9 +26,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Service tool for KZ9 thermal mass flow meters."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Use device PATH as COM<n> for this run (repeatable)."),
-                                        QStringLiteral("COM<n>=PATH"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Use device PATH as COM<n> for this run (repeatable)."),
+        QStringLiteral("COM<n>=PATH"));
     const QCommandLineOption connectOption(QStringLiteral("connect"),
                                            QStringLiteral("Press OK in the port choice window at once."));
     parser.addOption(portOption);

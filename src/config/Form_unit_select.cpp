@@ -36,6 +36,8 @@ Form_unit_select::HandlerScope::~HandlerScope() {
 
 Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     : QWidget(parent), m_module(form1.module()), m_form1(&form1), m_live(*this, [this] { Exit(); }) {
+    // A window of its own, even when owned by the main window it belongs to.
+    setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("Form_unit_select"));
     setWindowTitle(QStringLiteral("KZ9 Configuration"));
     FormBuilder builder(this);
@@ -67,7 +69,8 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
 Form_unit_select::~Form_unit_select() = default;
 
 QPointer<Form_unit_select> Form_unit_select::Open(Form1& form1) {
-    QPointer<Form_unit_select> screen(new Form_unit_select(form1));
+    // Owned by the main window, so that it never outlives the link it uses.
+    QPointer<Form_unit_select> screen(new Form_unit_select(form1, &form1));
     screen->show();
     screen->Load();
     return screen;

@@ -6,4 +6,6 @@
 using Flag16 = qint16;
 inline constexpr Flag16 kTrue = -1;
 inline constexpr Flag16 kFalse = 0;
-inline constexpr Flag16 ToFlag(bool value) { return value ? kTrue : kFalse; }
+inline constexpr Flag16 ToFlag(bool value) {
+    return value ? kTrue : kFalse;
+}

@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "SerialPortControl.h"
+#include "TimerWait.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +36,8 @@ bool Module1::HasEmbeddedControl(const QString& request) {
     QStringView body(request);
     if (body.endsWith(QLatin1Char('\r')))
         body.chop(1);
-    return std::any_of(body.begin(), body.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return std::any_of(body.begin(), body.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 bool Module1::CheckRequest(const QString& request, int* index) {
@@ -130,9 +132,7 @@ bool Module1::AwaitReply(QString& reply) {
 }
 
 void Module1::WaitMs(int ms) {
-    m_timerWait.start(ms);
-    while (m_timerWait.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitOnTimer(m_timerWait, ms);
 }
 
 void Module1::TrimAtCr(QString& text) {
@@ -141,7 +141,9 @@ void Module1::TrimAtCr(QString& text) {
         text.truncate(at);
 }
 
-void Module1::onComm() { takeInput(); }
+void Module1::onComm() {
+    takeInput();
+}
 
 void Module1::takeInput() {
     if (m_comm->RThreshold() != 1 || m_comm->InBufferCount() == 0)

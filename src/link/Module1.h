@@ -73,7 +73,6 @@ public:
     // Longest run of characters without CR that is kept while waiting for the end of a line.
     static constexpr int kMaxPendingLine = 4096;
 
-
 private:
     void onComm();
     void takeInput();

@@ -11,6 +11,7 @@
 #include "ParameterList.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
+#include "TimerWait.h"
 #include "UnitTables.h"
 
 #include <QCoreApplication>
@@ -42,8 +43,8 @@ const QList<ControlSpec> kControls = {
     {"Command_display", K::Button, "Display Parameters", 5760, 6840, 1695, 495},
     {"Command3", K::Button, "Exit", 8040, 6840, 1215, 495},
     // Last, so that the start-up notice covers the middle of the window.
-    {"Text1_wait", K::BorderlessMultiLineTextBox, "Please Wait\r\nGetting KZ9 Data...\r\n", 3240, 2400, 3855, 1215,
-     true, 18},
+    {"Text1_wait", K::BorderlessMultiLineTextBox, "Please Wait\r\nGetting KZ9 Data...\r\n", 3240, 2400, 3855,
+     1215, true, 18},
 };
 } // namespace
 
@@ -73,7 +74,8 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
     m_scan = new LiveScan(m_module, m_variables, *MSFlexGrid1, this);
     m_parameterList = new ParameterList(m_module, m_parameters, *MSFlexGrid2, Timer3, Timer2, this);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { Timer3.isActive() ? Timer3.stop() : Timer3.start(); });
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { Timer3.isActive() ? Timer3.stop() : Timer3.start(); });
     connect(Command_display, &QPushButton::clicked, this,
             [this] { RunActivity([this] { m_parameterList->DisplayParameters(); }); });
     connect(MSFlexGrid2, &FlexGrid::Click, this, &Form1::onGridClick);
@@ -96,7 +98,9 @@ Form1::~Form1() {
         delete m_errorList;
 }
 
-QString Form1::GetSoftwareVersion() { return QStringLiteral("KZ9 Service Tool %1").arg(QStringLiteral(KZ9_VERSION)); }
+QString Form1::GetSoftwareVersion() {
+    return QStringLiteral("KZ9 Service Tool %1").arg(QStringLiteral(KZ9_VERSION));
+}
 
 void Form1::buildControls() {
     FormBuilder builder(this);
@@ -160,9 +164,10 @@ void Form1::Load(Form_com_select* select) {
 
     SerialPortControl& port = m_module.MSComm1();
     if (!MeterConnection::OpenMeterPort(m_module) && window) {
-        window->Text_info->setText(m_module.ComPort == 0
-                                       ? tr("No port chosen: working without a meter.")
-                                       : tr("Could not open COM%1: %2").arg(m_module.ComPort).arg(port.lastError()));
+        window->Text_info->setText(
+            m_module.ComPort == 0
+                ? tr("No port chosen: working without a meter.")
+                : tr("Could not open COM%1: %2").arg(m_module.ComPort).arg(port.lastError()));
     }
     if (m_module.UseModem)
         MeterConnection::DialModem(m_module, window);
@@ -202,10 +207,7 @@ void Form1::runQueuedActivities() {
 }
 
 void Form1::PauseTimer2(int ms) {
-    Timer2.setInterval(ms);
-    Timer2.start();
-    while (Timer2.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitOnTimer(Timer2, ms);
 }
 
 void Form1::onScanTick() {
@@ -247,7 +249,8 @@ void Form1::onPrint() {
     if (!result.ok)
         m_module.prompts().MsgBox(tr("The window could not be printed: %1").arg(result.error));
     else if (!result.pdfPath.isEmpty())
-        m_module.prompts().MsgBox(tr("No printer is available. The window was saved as %1").arg(result.pdfPath));
+        m_module.prompts().MsgBox(
+            tr("No printer is available. The window was saved as %1").arg(result.pdfPath));
 }
 
 void Form1::onErrorList() {

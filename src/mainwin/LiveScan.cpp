@@ -42,7 +42,8 @@ void LiveScan::RunPass() {
         m_grid.setTextMatrix(row.gridLine, row.gridColumn, row.name);
         m_module.MSComm1().setInputLen(0);
         QString reply;
-        const bool ok = m_module.Transact(QStringLiteral("R %1\r").arg(row.meterIndex, 3, 10, QLatin1Char('0')), reply);
+        const bool ok =
+            m_module.Transact(QStringLiteral("R %1\r").arg(row.meterIndex, 3, 10, QLatin1Char('0')), reply);
         if (!grid)
             break;
         // An empty name puts the value in the name's own column; a failure always goes one right.

@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
+#include "TimerWait.h"
 #include "UnitTables.h"
 #include "ValueText.h"
 
@@ -15,7 +16,9 @@
 namespace {
 constexpr int kValueColumn = 2;
 constexpr int kFirstLine = 2; // table row r stands on grid line r + 2
-QString ThreeDigits(int index) { return QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0')); }
+QString ThreeDigits(int index) {
+    return QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0'));
+}
 } // namespace
 
 ParameterList::ParameterList(Module1& module, const ParameterTable& table, FlexGrid& grid, QTimer& scanTimer,
@@ -23,13 +26,8 @@ ParameterList::ParameterList(Module1& module, const ParameterTable& table, FlexG
     : QObject(parent), m_module(module), m_table(table), m_grid(grid), m_scanTimer(scanTimer),
       m_pauseTimer(pauseTimer) {}
 
-void ParameterList::Pause(int ms) {
-    m_pauseTimer.start(ms);
-    while (m_pauseTimer.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-QString ParameterList::CellText(const ParameterRow& row, int index, const QString& reply, const UnitState& units) {
+QString ParameterList::CellText(const ParameterRow& row, int index, const QString& reply,
+                                const UnitState& units) {
     const QString valueText = ValueText::FromSecondBlank(reply);
     if (valueText.isEmpty())
         return QStringLiteral("????");
@@ -52,13 +50,14 @@ void ParameterList::ReadParameterRow(int index, int row) {
         return;
     }
     ValueText::CheckNan(m_module, reply, index);
-    m_grid.setTextMatrix(row + kFirstLine, kValueColumn, CellText(m_table[row], index, reply, m_module.units));
+    m_grid.setTextMatrix(row + kFirstLine, kValueColumn,
+                         CellText(m_table[row], index, reply, m_module.units));
     m_module.MSComm1().setInputLen(0);
 }
 
 void ParameterList::DisplayParameters() {
     m_scanTimer.stop();
-    Pause(300);
+    WaitOnTimer(m_pauseTimer, 300);
     m_displayInProgress = true;
     for (int r = 0; r < int(m_table.size()); ++r) {
         if (m_table[r].name == QLatin1String("END"))
@@ -68,6 +67,7 @@ void ParameterList::DisplayParameters() {
     m_scanTimer.start();
     m_displayInProgress = false;
     ReadUnitCodes(m_module);
+    emit displayEnded();
 }
 
 void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEdit* textCol) {
@@ -79,7 +79,7 @@ void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEd
         return;
 
     m_scanTimer.stop();
-    Pause(200);
+    WaitOnTimer(m_pauseTimer, 200);
     const int index = m_table[row].meterIndex;
     const bool secret = IsPasswordIndex(index);
     const QString value = m_module.prompts().InputBox(QStringLiteral("Enter Value"), {}, {}, secret);
@@ -91,8 +91,8 @@ void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEd
     m_grid.setTextMatrix(line, column, secret ? QString(value.size(), QLatin1Char('*')) : value);
     m_module.MSComm1().setInputLen(0);
     QString reply;
-    m_module.TransactSettled(QStringLiteral("S ") + ThreeDigits(index) + QLatin1Char(' ') + value + QLatin1Char('\r'),
-                             reply);
+    m_module.TransactSettled(
+        QStringLiteral("S ") + ThreeDigits(index) + QLatin1Char(' ') + value + QLatin1Char('\r'), reply);
     ReadParameterRow(index, row);
     m_scanTimer.start();
 }

@@ -29,9 +29,10 @@ public:
                             const struct UnitState& units);
     static bool IsPasswordIndex(int index) { return index == 24 || index == 42; }
 
-private:
-    void Pause(int ms);
+signals:
+    void displayEnded();
 
+private:
     Module1& m_module;
     const ParameterTable& m_table;
     FlexGrid& m_grid;

@@ -27,7 +27,8 @@ bool IsWholeNumberText(const QString& text) {
 void CheckNan(Module1& module, const QString& reply, int meterIndex) {
     if (module.NanDetectOff || !reply.contains(QLatin1String("NaN")))
         return;
-    const QString question = QStringLiteral("Invalid value detected (NaN), Index =") + SignedNumberText(meterIndex) +
+    const QString question = QStringLiteral("Invalid value detected (NaN), Index =") +
+                             SignedNumberText(meterIndex) +
                              QStringLiteral("     Do you want to disable Nan Detect ?");
     if (module.prompts().MsgBox(question, Prompts::Buttons::YesNo) == Prompts::Answer::Yes)
         module.NanDetectOff = true;

@@ -16,7 +16,8 @@ bool SerialPortControl::setSettings(const QString& settings) {
         return false;
     bool ok = false;
     parts[0].toInt(&ok);
-    if (!ok || !QStringLiteral("neoms").contains(parts[1].trimmed().toLower()) || parts[1].trimmed().size() != 1)
+    if (!ok || !QStringLiteral("neoms").contains(parts[1].trimmed().toLower()) ||
+        parts[1].trimmed().size() != 1)
         return false;
     m_settings = settings;
     applySettings();
@@ -45,14 +46,17 @@ void SerialPortControl::applySettings() {
         m_port.setParity(QSerialPort::NoParity);
     }
     m_port.setDataBits(static_cast<QSerialPort::DataBits>(qBound(5, parts[2].toInt(), 8)));
-    m_port.setStopBits(parts[3].trimmed() == QLatin1String("2") ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    m_port.setStopBits(parts[3].trimmed() == QLatin1String("2") ? QSerialPort::TwoStop
+                                                                : QSerialPort::OneStop);
     m_port.setFlowControl(m_handshaking == 2 ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
     // Under hardware flow control the driver owns RTS.
     if (m_handshaking != 2)
         m_port.setRequestToSend(m_rtsEnable);
 }
 
-bool SerialPortControl::PortOpen() const { return m_port.isOpen(); }
+bool SerialPortControl::PortOpen() const {
+    return m_port.isOpen();
+}
 
 bool SerialPortControl::setPortOpen(bool open) {
     if (!open) {
@@ -92,7 +96,9 @@ void SerialPortControl::setRTSEnable(bool enable) {
         m_port.setRequestToSend(enable);
 }
 
-int SerialPortControl::InBufferCount() const { return m_port.isOpen() ? int(m_port.bytesAvailable()) : 0; }
+int SerialPortControl::InBufferCount() const {
+    return m_port.isOpen() ? int(m_port.bytesAvailable()) : 0;
+}
 
 void SerialPortControl::setInBufferCount(int count) {
     if (count == 0 && m_port.isOpen())

@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
-MainWindowFixture::MainWindowFixture(const QStringList& emulatorArgs, bool load) : LinkFixture(emulatorArgs, false) {
+MainWindowFixture::MainWindowFixture(const QStringList& emulatorArgs, bool load)
+    : LinkFixture(emulatorArgs, false) {
     startup.setPrepareMainWindow([this](Form1& form1) {
         form1.setEndProgram([this] { programEnded = true; });
         form1.printer().setOutputFile(QString());
@@ -36,4 +37,15 @@ bool MainWindowFixture::waitUntil(const std::function<bool()>& cond, int timeout
         QTest::qSleep(1);
     }
     return true;
+}
+
+void MainWindowFixture::onceWhen(std::function<bool()> cond, std::function<void()> action) {
+    watcher.disconnect();
+    QObject::connect(&watcher, &QTimer::timeout, [this, cond = std::move(cond), action = std::move(action)] {
+        if (!cond())
+            return;
+        watcher.stop();
+        action();
+    });
+    watcher.start(5);
 }

@@ -4,6 +4,7 @@
 #include "Startup.h"
 
 #include <QPointer>
+#include <QTimer>
 
 class Form1;
 
@@ -19,8 +20,13 @@ struct MainWindowFixture : LinkFixture {
     // Waits until cond holds, dispatching events.
     static bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
 
+    // Runs action once, from a timer tick, as soon as cond holds; ticks also come inside the
+    // tool's own waits, so this acts in the middle of a running pass or display as a user would.
+    void onceWhen(std::function<bool()> cond, std::function<void()> action);
+
     Form1* form1() const { return startup.mainWindow(); }
 
     Startup startup{*module};
     bool programEnded = false;
+    QTimer watcher;
 };

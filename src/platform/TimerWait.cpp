@@ -1,0 +1,11 @@
+#include "TimerWait.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+void WaitOnTimer(QTimer& timer, int ms) {
+    timer.setSingleShot(true);
+    timer.start(ms);
+    while (timer.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
