@@ -189,7 +189,7 @@ QList<ControlSpec> Frequency() {
                     120, 360, 1440, 2175, kListHeight, frame);
     // Beside the frame: which boxes make up each of the three ways to set the output. Box middles
     // in window twips: 5077, 5437, 5797, 6157.
-    specs += {{"Label_methods", K::Label, "Set using 1 of 3 methods", 9960, 4560, 1845, 255},
+    specs += {{"Label_methods", K::Label, "Set using 1 of 3 methods", 9960, 4560, 1845, 450},
               {"Line_method1a", K::Line, {}, 9855, 5077, 165, 0},
               {"Line_method1b", K::Line, {}, 9855, 5437, 165, 0},
               {"Line_method1", K::Line, {}, 10020, 5077, 0, 360},

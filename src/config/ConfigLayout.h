@@ -11,6 +11,7 @@ class QWidget;
 namespace ConfigLayout {
 inline constexpr int kWidthTwips = 11925;
 inline constexpr int kHeightTwips = 8325;
+inline constexpr int kPointSize = 8;
 
 QList<ControlSpec> Controls();
 

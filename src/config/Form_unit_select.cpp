@@ -40,6 +40,10 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("Form_unit_select"));
     setWindowTitle(QStringLiteral("KZ9 Configuration"));
+    // The design's 8-point sans; the rows are laid out for it.
+    QFont designFont = font();
+    designFont.setPointSize(ConfigLayout::kPointSize);
+    setFont(designFont);
     FormBuilder builder(this);
     builder.add(ConfigLayout::Controls());
     builder.setDesignSize(ConfigLayout::kWidthTwips, ConfigLayout::kHeightTwips);
@@ -51,6 +55,9 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
                            Text_total1, Text_total2, Text_wait_msg, Textfile})
         box->setReadOnly(true);
     Text_wait_msg->setAlignment(Qt::AlignCenter);
+    // A box shows its text from the start, as a label would, whoever writes it.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });
 
     MSComm2 = new SerialPortControl(&m_module.ports(), this);
     MSComm2->setObjectName(QStringLiteral("MSComm2"));

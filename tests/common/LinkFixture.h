@@ -11,7 +11,8 @@
 
 // A Module1 whose port COM3 is a running emulator, opened for a direct line with reception on.
 struct LinkFixture {
-    explicit LinkFixture(const QStringList& emulatorArgs = {}, bool open = true);
+    explicit LinkFixture(const QStringList& emulatorArgs = {}, bool open = true,
+                         EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast);
 
     // Requests the meter received since the last clearLog(), each without its CR.
     QStringList requests() const { return emulator.requests(); }

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
-MainWindowFixture::MainWindowFixture(const QStringList& emulatorArgs, bool load)
-    : LinkFixture(emulatorArgs, false) {
+MainWindowFixture::MainWindowFixture(const QStringList& emulatorArgs, bool load, EmulatorProcess::Pacing pacing)
+    : LinkFixture(emulatorArgs, false, pacing) {
     startup.setPrepareMainWindow([this](Form1& form1) {
         form1.setEndProgram([this] { programEnded = true; });
         form1.printer().setOutputFile(QString());

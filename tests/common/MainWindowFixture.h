@@ -11,7 +11,8 @@ class Form1;
 // A main window loaded on the emulator as a user gets it: the port choice window with COM3, OK
 // clicked, the load run to its end. "Exit" ends nothing but records that the program would end.
 struct MainWindowFixture : LinkFixture {
-    explicit MainWindowFixture(const QStringList& emulatorArgs = {}, bool load = true);
+    explicit MainWindowFixture(const QStringList& emulatorArgs = {}, bool load = true,
+                               EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast);
 
     // Opens the port choice window, picks COM3 and clicks OK; returns once the load has ended.
     void connectThroughPortChoice();
