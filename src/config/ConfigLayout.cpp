@@ -59,14 +59,14 @@ QList<ControlSpec> LeftColumn() {
                                        {"Text_tsi_ratio", K::TextBox, "TsiRatio="},
                                        {"Text_R20", K::TextBox, "R20="},
                                        {"Text_Rx", K::TextBox, "Rx="}},
-                                      120, 1560, 3840, 2175, kBoxHeight);
+                                      120, 1560, 3840, 2340, kBoxHeight);
     // The auto-calibration buttons sit beside AdcF and TsiRatio.
     for (const ControlSpec& box : std::as_const(specs)) {
         if (box.name == QLatin1String("Text_adc_factor"))
-            specs.append(ControlSpec("Command_adcf_calc", K::Button, "<   Auto Calibration", 2340, box.top,
-                                     1620, box.height, false));
+            specs.append(ControlSpec("Command_adcf_calc", K::Button, "<   Auto Calibration", 2580, box.top,
+                                     1440, box.height, false));
         else if (box.name == QLatin1String("Text_tsi_ratio"))
-            specs.append(ControlSpec("Command_tsicalc", K::Button, "<  Auto Calibration", 2340, box.top, 1620,
+            specs.append(ControlSpec("Command_tsicalc", K::Button, "<  Auto Calibration", 2580, box.top, 1440,
                                      box.height, false));
     }
     return specs;
@@ -80,20 +80,20 @@ QList<ControlSpec> MiddleColumn() {
                    {"Text_loflolmt", K::TextBox, "Loflolmt="},
                    {"Text_hitmplmt", K::TextBox, "Hitmplmt="},
                    {"Text_lotmplmt", K::TextBox, "Lotmplmt="}},
-                  2640, 240, 2040, 2295, kBoxHeight);
+                  2580, 240, 2040, 2580, kBoxHeight);
 }
 
 QList<ControlSpec> TemperatureCalibration() {
     const QString frame = QStringLiteral("Frame_temp_cal");
-    QList<ControlSpec> specs{{frame, K::Frame, "Temperature Calibration", 5160, 120, 3495, 1935}};
+    QList<ControlSpec> specs{{frame, K::Frame, "Temperature Calibration", 5250, 120, 3405, 1935}};
     specs += Column({{"Text_hitmp", K::TextBox, "Hi Temp="},
                      {"Text_hires", K::TextBox, "Hi res="},
                      {"Text_lotmp", K::TextBox, "Lo Temp="},
                      {"Text_lores", K::TextBox, "Lo res="}},
-                    120, 360, 1440, 1695, kListHeight, frame);
-    specs += Column({{"Command_hiressmpl", K::Button, " <   Kz9 Sampled", false}}, 1920, 720, 720, 1455,
+                    120, 360, 1440, 2100, kListHeight, frame);
+    specs += Column({{"Command_hiressmpl", K::Button, " <   Kz9 Sampled", false}}, 2280, 720, 720, 1005,
                     kListHeight, frame);
-    specs += Column({{"Command_loressmpl", K::Button, "<  KZ9 Sampled", false}}, 1920, 1440, 1440, 1455,
+    specs += Column({{"Command_loressmpl", K::Button, "<  KZ9 Sampled", false}}, 2280, 1440, 1440, 1005,
                     kListHeight, frame);
     return specs;
 }
@@ -131,8 +131,8 @@ QList<ControlSpec> RightOfPanel() {
                                        {"Combo_input_select", K::ComboList, "CTC inp=Not used"},
                                        {"Text_total1", K::BorderlessTextBox, "Total="},
                                        {"Text_total2", K::BorderlessTextBox, "Total2=", false}},
-                                      6360, 2280, 3450, 1935, kListHeight);
-    specs.append(ControlSpec("Command_reset_total", K::Button, "Reset Total", 6360, 3840, 1935, 375));
+                                      6360, 2280, 3450, 2400, kListHeight);
+    specs.append(ControlSpec("Command_reset_total", K::Button, "Reset Total", 6360, 3840, 2400, 375));
     return specs;
 }
 
@@ -148,11 +148,11 @@ QList<ControlSpec> EeProm() {
 
 QList<ControlSpec> Display() {
     const QString frame = QStringLiteral("Frame_display");
-    QList<ControlSpec> specs{{frame, K::Frame, "Display", 240, 4440, 2055, 2175}};
+    QList<ControlSpec> specs{{frame, K::Frame, "Display", 120, 4440, 2220, 2175}};
     QList<Item> lists;
     for (const char* name : {"Combo_dsp1l1", "Combo_dsp1l2", "Combo_dsp2l1", "Combo_dsp2l2", "Combo_dsp_alt"})
         lists.append({name, K::ComboList, ""});
-    specs += Column(lists, 120, 330, 1770, 1815, kListHeight, frame);
+    specs += Column(lists, 90, 330, 1770, 2040, kListHeight, frame);
     for (ControlSpec& spec : specs)
         if (spec.kind == K::ComboList)
             spec.text = ListText(qPrintable(spec.name));
@@ -161,21 +161,21 @@ QList<ControlSpec> Display() {
 
 QList<ControlSpec> FourToTwenty() {
     const QString frame = QStringLiteral("Frame_420");
-    QList<ControlSpec> specs{{frame, K::Frame, "4-20 ma", 2760, 4320, 4215, 2295},
-                             {"Frame6", K::Frame, "Flow          ", 120, 270, 1935, 255, true, 0, frame},
-                             {"Frame10", K::Frame, "Temperature", 2160, 270, 1935, 255, true, 0, frame}};
+    QList<ControlSpec> specs{{frame, K::Frame, "4-20 ma", 2400, 4320, 4950, 2295},
+                             {"Frame6", K::Frame, "Flow          ", 120, 270, 2280, 255, true, 0, frame},
+                             {"Frame10", K::Frame, "Temperature", 2520, 270, 2310, 255, true, 0, frame}};
     specs += Column({{"Text_20maFlo", K::TextBox, "20 ma Flo="},
                      {"Text_4maFlo", K::TextBox, "4 ma Flo="},
                      {"Text_20maflocnt", K::TextBox, "20 ma cnt="},
                      {"Text_4maflocnt", K::TextBox, "4 ma Cnt="}},
-                    120, 600, 1590, 1935, kBoxHeight, frame);
+                    120, 600, 1590, 2280, kBoxHeight, frame);
     specs += Column({{"Text_20matmp", K::TextBox, "20 ma Tmp="},
                      {"Text_4matmp", K::TextBox, "4 ma Tmp="},
                      {"Text_20matmpcnt", K::TextBox, "20 ma Cnt="},
                      {"Text_4matmpcnt", K::TextBox, "4 ma Cnt="},
                      {"Combo_gas_curve_select", K::ComboList, "Gas Curve Selected", false}},
-                    2160, 600, 1920, 1935, kBoxHeight, frame);
-    specs.append(ControlSpec("Command_420cal", K::Button, "Calibrate", 2760, 6630, 1215, 195, false));
+                    2520, 600, 1920, 2310, kBoxHeight, frame);
+    specs.append(ControlSpec("Command_420cal", K::Button, "Calibrate", 2400, 6630, 1215, 195, false));
     return specs;
 }
 

@@ -4,15 +4,13 @@
 #include "Module1.h"
 #include "NumberText.h"
 #include "SettingsStore.h"
-#include "Twips.h"
+#include "FormBuilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 const QString kSection = QStringLiteral("Comm Setting");
@@ -25,34 +23,30 @@ Form_com_select::Form_com_select(Module1& module, QWidget* parent) : QWidget(par
     setWindowTitle(QStringLiteral("Com Select"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto place = [this](QWidget* w, const char* name, int left, int top, int width, int height) {
-        w->setParent(this);
-        w->setObjectName(QLatin1String(name));
-        w->setGeometry(TwipsRect(left, top, width, height));
-    };
-    Label1 = new QLabel(QStringLiteral("Select COM Port:"));
-    place(Label1, "Label1", 240, 240, 1695, 255);
-    Combo_com_select = new QComboBox;
-    place(Combo_com_select, "Combo_com_select", 240, 540, 1695, 315);
+    using K = ControlKind;
+    FormBuilder builder(this);
+    builder.add({
+        {"Label1", K::Label, "Select COM Port:", 240, 240, 1695, 255},
+        {"Combo_com_select", K::ComboList, {}, 240, 540, 1695, 315},
+        {"Check_use_modem", K::CheckBox, "Use Modem", 2280, 540, 1575, 315},
+        {"Label_device", K::Label, {}, 240, 930, 4035, 255},
+        {"Text_info", K::BorderlessTextBox, {}, 240, 1260, 4035, 315},
+        {"Command_ok", K::Button, "OK", 600, 1740, 1215, 375},
+        {"Command_Cancel", K::Button, "Cancel", 2520, 1740, 1215, 375},
+    });
+    builder.setDesignSize(4515, 2730);
+    Label1 = builder.control<QLabel>("Label1");
+    Combo_com_select = builder.control<QComboBox>("Combo_com_select");
+    Check_use_modem = builder.control<QCheckBox>("Check_use_modem");
+    Label_device = builder.control<QLabel>("Label_device");
+    Text_info = builder.control<QLineEdit>("Text_info");
+    Command_ok = builder.control<QPushButton>("Command_ok");
+    Command_Cancel = builder.control<QPushButton>("Command_Cancel");
     Combo_com_select->addItem(QStringLiteral("NONE"));
     for (int n = 1; n < kPortCount; ++n)
         Combo_com_select->addItem(QStringLiteral("COM%1").arg(n));
     Combo_com_select->setMaxVisibleItems(kPortCount);
-    Check_use_modem = new QCheckBox(QStringLiteral("Use Modem"));
-    place(Check_use_modem, "Check_use_modem", 2280, 540, 1575, 315);
-    Label_device = new QLabel;
-    place(Label_device, "Label_device", 240, 930, 4035, 255);
-    Text_info = new QLineEdit;
-    place(Text_info, "Text_info", 240, 1260, 4035, 315);
-    Text_info->setFrame(false);
     Text_info->setReadOnly(true);
-    Text_info->setStyleSheet(QStringLiteral("background: transparent"));
-    Command_ok = new QPushButton(QStringLiteral("OK"));
-    place(Command_ok, "Command_ok", 600, 1740, 1215, 375);
-    Command_Cancel = new QPushButton(QStringLiteral("Cancel"));
-    place(Command_Cancel, "Command_Cancel", 2520, 1740, 1215, 375);
-
-    setFixedSize(Twips(4515 - 120), Twips(2730 - 510));
 
     connect(Combo_com_select, &QComboBox::currentIndexChanged, this, &Form_com_select::showDevice);
     connect(Command_ok, &QPushButton::clicked, this, &Form_com_select::onOk);
@@ -68,9 +62,6 @@ void Form_com_select::Load() {
     m_module.ComPort = position;
     Combo_com_select->setCurrentIndex(position);
     showDevice(position);
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     show();
     CmdCancel = kFalse;
 }

@@ -92,6 +92,12 @@ QWidget* FormBuilder::create(const ControlSpec& spec) {
     return nullptr;
 }
 
+FormBuilder::FormBuilder(QWidget* window) : m_window(window) {
+    QFont font = window->font();
+    font.setPointSize(kDesignPointSize);
+    window->setFont(font);
+}
+
 QWidget* FormBuilder::add(const ControlSpec& spec) {
     if (spec.name.isEmpty() || find(spec.name))
         qFatal("FormBuilder: control name \"%s\" is empty or used twice", qPrintable(spec.name));

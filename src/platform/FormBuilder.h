@@ -51,7 +51,10 @@ public:
     // Room kept beyond controls that reach past the client area a design size leaves.
     static constexpr int kOverflowMargin = 120;
 
-    explicit FormBuilder(QWidget* window) : m_window(window) {}
+    // The designs' default font: the platform's sans at 8 points.
+    static constexpr int kDesignPointSize = 8;
+
+    explicit FormBuilder(QWidget* window);
 
     QWidget* add(const ControlSpec& spec);
     void add(const QList<ControlSpec>& specs);
