@@ -110,7 +110,6 @@ void TestConfigScreen::screenshots() {
     screen->raise();
     screen->activateWindow();
     QTest::qWait(300);
-    qWarning() << "DBG" << screen->findChild<QWidget*>("Frame_420")->geometry() << screen->logicalDpiX() << screen->Text_pipe_id->geometry();
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(screen->grab().save(QDir(folder).filePath(file)));
 }

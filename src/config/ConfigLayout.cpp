@@ -105,11 +105,11 @@ QList<ControlSpec> Simulation() {
     specs += Column({{"Check_flo_sim", K::CheckBox, ""},
                      {"Check_csv_sim", K::CheckBox, ""},
                      {"Check_temp_sim", K::CheckBox, ""}},
-                    120, 390, 1110, 255, 255, frame);
+                    90, 390, 1110, 240, 255, frame);
     specs += Column({{"Text_flosim", K::TextBox, "Flo="},
                      {"Text_csvsim", K::TextBox, "Csv="},
                      {"Text_temp_sim", K::TextBox, "Temp="}},
-                    420, 360, 1080, 1515, kListHeight, frame);
+                    360, 360, 1080, 1605, kListHeight, frame);
     specs.append(ControlSpec("Combo_sim", K::ComboList, ListText("Combo_sim"), 120, 1440, 1815, kListHeight,
                              true, 0, frame));
     return specs;

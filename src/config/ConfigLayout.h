@@ -11,7 +11,6 @@ class QWidget;
 namespace ConfigLayout {
 inline constexpr int kWidthTwips = 11925;
 inline constexpr int kHeightTwips = 8325;
-inline constexpr int kPointSize = 8;
 
 QList<ControlSpec> Controls();
 

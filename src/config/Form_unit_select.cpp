@@ -40,10 +40,6 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("Form_unit_select"));
     setWindowTitle(QStringLiteral("KZ9 Configuration"));
-    // The design's 8-point sans; the rows are laid out for it.
-    QFont designFont = font();
-    designFont.setPointSize(ConfigLayout::kPointSize);
-    setFont(designFont);
     FormBuilder builder(this);
     builder.add(ConfigLayout::Controls());
     builder.setDesignSize(ConfigLayout::kWidthTwips, ConfigLayout::kHeightTwips);
