@@ -1,18 +1,19 @@
-// The configuration screen's edit boxes and selection lists, driven as a user drives them against
-// the emulator: the exact requests the meter receives and the exact texts the boxes show.
-#include "ConfigScreen.h"
-#include "LinkFixture.h"
-#include "ListEntries.h"
+// The configuration screen's edit boxes and selection lists, driven as a user drives them on the
+// real screen against the emulator: the exact requests the meter receives and the exact texts the
+// boxes show.
+#include "Form1.h"
+#include "Form_unit_select.h"
+#include "MainWindowFixture.h"
 #include "NumberText.h"
-#include "SelectionLists.h"
 #include "SettingEdits.h"
-#include "UnitTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -23,89 +24,58 @@ const QString kCriticalConfirm =
     "This is a critical calibration data.  Are you sure you want to do change it?";
 const QString kAccessRefusal = "This critical data Need Access level 2 to change";
 
-// A screen with the named controls the two families use; it records what they ask of it.
-class FakeScreen : public QWidget, public ConfigScreen {
-public:
-    explicit FakeScreen(Module1& module) : m_module(module) {
-        QStringList boxes = SettingEdits::boxNames();
-        for (const QString& name : boxes)
-            (new QLineEdit(name, this))->setObjectName(name);
-        for (const SelectionListEntries& list : AllSelectionLists()) {
-            auto* combo = new QComboBox(this);
-            combo->setObjectName(list.name);
-            combo->addItems(list.entries);
-            combo->setPlaceholderText(list.initialText);
-            combo->setCurrentIndex(-1);
-        }
-        for (const char* name : {"Check_csv_sim", "Check_flo_sim", "Check_temp_sim"})
-            (new QCheckBox(this))->setObjectName(name);
+// The 43 reads of a full refresh in their order, with the 4-20 mA flow indexes of the active curve.
+QStringList RefreshRequests(const QString& flowAt20 = "R 025", const QString& flowAt4 = "R 026") {
+    return {"R 052", "R 053", "R 054", "R 055",  "R 056", "R 029", "R 032", "R 035", "R 037",
+            "R 040", "R 043", "R 044", "R 034",  "R 047", "R 126", "R 127", "R 113", "R 102",
+            "R 103", "R 104", "R 105", flowAt20, flowAt4, "R 049", "R 048", "R 027", "R 028",
+            "R 051", "R 050", "R 030", "R 044",  "R 114", "R 115", "R 109", "R 110", "R 111",
+            "R 112", "R 042", "R 045", "R 046",  "R 058", "R 107", "R 108"};
+}
+
+const QStringList kUnitReads{"R 022", "R 038", "R 036"};
+
+// The configuration screen opened on a loaded main window, at the given access level. Its live
+// readings are stopped once it has opened, so that the meter's log holds only what a test causes.
+struct ScreenFixture : MainWindowFixture {
+    explicit ScreenFixture(const QStringList& emulatorArgs = {}, const QStringList& controls = {})
+        : MainWindowFixture(emulatorArgs, false) {
+        for (const QString& line : controls)
+            emulator.control(line);
+        connectThroughPortChoice();
+        if (!form1() || !waitForFirstPass())
+            return;
+        module->AccessLevel = 2;
+        screen = Form_unit_select::Open(*form1());
+        if (!screen)
+            return;
+        screen->Timer1.stop();
+        waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
+        openingRequests = requests();
+        emulator.clearLog();
     }
 
-    Module1& module() override { return m_module; }
-    QWidget* window() override { return this; }
-    void UpdateCfgScreen() override { refreshes << m_module.ListChangeBusy; }
-    void ReadFrequencyOutput() override { frequencyReads << m_module.LinkBusy; }
-    void CalPause(int ms) override {
-        pauses << ms;
-        m_module.WaitMs(ms);
-    }
-    double lastValue(const QString& box) const override { return m_last.value(box); }
-    void setLastValue(const QString& box, double value) override { m_last.insert(box, value); }
-    bool isOpen() const override { return m_open; }
-
-    // Closes the screen as the live readings do when the access level drops to 0.
-    void closeScreen() {
-        m_open = false;
-        deleteLater();
-    }
-
-    QList<Flag16> refreshes;      // ListChangeBusy at each refresh
-    QList<Flag16> frequencyReads; // LinkBusy at each frequency group read
-    QList<int> pauses;
-
-private:
-    Module1& m_module;
-    QHash<QString, double> m_last;
-    bool m_open = true;
-};
-
-struct ScreenFixture {
-    explicit ScreenFixture(const QStringList& emulatorArgs = {}) : link(emulatorArgs) {
-        BuildUnitTables(module().units);
-        ReadUnitCodes(module());
-        module().AccessLevel = 2;
-        screen = new FakeScreen(module());
-        new SettingEdits(*screen);
-        new SelectionLists(*screen);
-        link.emulator.clearLog();
-    }
-    ~ScreenFixture() { delete screen; }
-
-    Module1& module() { return *link.module; }
-    ScriptedPrompts& prompts() { return link.prompts; }
-    QStringList requests() const { return link.requests(); }
+    bool ready() const { return screen && screen->isOpen(); }
     QLineEdit* box(const QString& name) const { return screen->findChild<QLineEdit*>(name); }
     QComboBox* list(const QString& name) const { return screen->findChild<QComboBox*>(name); }
     QCheckBox* check(const QString& name) const { return screen->findChild<QCheckBox*>(name); }
-    SettingEdits* edits() const { return screen->findChild<SettingEdits*>(); }
 
     // A mouse press on the box, then the wait for its edit to end.
     bool click(const QString& name) {
-        QSignalSpy finished(edits(), &SettingEdits::editFinished);
+        QSignalSpy finished(screen->findChild<SettingEdits*>(), &SettingEdits::editFinished);
         QTest::mouseClick(box(name), Qt::LeftButton);
         return finished.wait(5000) && finished.first().first().toString() == name;
     }
 
-    // Sets the meter's unit codes and reads them as the tool does.
-    void setUnits(int flow, int temp) {
-        link.emulator.control(QString("set 22 %1").arg(flow));
-        link.emulator.control(QString("set 38 %1").arg(temp));
-        ReadUnitCodes(module());
-        link.emulator.clearLog();
+    // Records a flag each time a box's text changes, to see what held the link meanwhile.
+    QList<Flag16> flagWhenRewritten(const QString& name, const Flag16& flag) {
+        QList<Flag16> seen;
+        QObject::connect(box(name), &QLineEdit::textChanged, screen, [&seen, &flag] { seen << flag; });
+        return seen;
     }
 
-    LinkFixture link;
-    QPointer<FakeScreen> screen;
+    QPointer<Form_unit_select> screen;
+    QStringList openingRequests;
 };
 
 // Applies a locale for one test and restores the previous one.

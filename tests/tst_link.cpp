@@ -22,6 +22,7 @@ private slots:
     void nestedExchangeMakesOuterRetry();
     void closedPortFailsWithoutCrash();
     void pendingLineStaysBounded();
+    void vanishedDeviceClosesPort();
     void settledAddsTwoPauses();
     void rawPairTakesLineAndKeepsReplyOnTimeout();
     void waitPausesShareOneTimer();
@@ -173,6 +174,18 @@ void TestLink::pendingLineStaysBounded() {
     QVERIFY(!f.module->Transact("R 001\r", reply));
     QCOMPARE(f.module->PendingLine.size(), Module1::kMaxPendingLine);
     QVERIFY(f.module->PendingLine.endsWith(QString(3000, 'm')));
+}
+
+void TestLink::vanishedDeviceClosesPort() {
+    LinkFixture f;
+    QString reply;
+    QVERIFY(f.module->Transact("R 001\r", reply));
+    // The other end goes away (an unplugged adapter): the port closes instead of raising errors
+    // forever, and exchanges fail as time-outs.
+    f.emulator.stop();
+    QVERIFY(!f.module->Transact("R 001\r", reply));
+    QTRY_VERIFY(!f.module->MSComm1().PortOpen());
+    QVERIFY(!f.module->Transact("R 001\r", reply));
 }
 
 void TestLink::settledAddsTwoPauses() {

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -84,6 +86,7 @@ private:
 } // namespace
 
 SelectionLists::SelectionLists(ConfigScreen& screen) : QObject(screen.window()), m_screen(screen) {
+    screen.window()->installEventFilter(this);
     for (const ListBehaviour& list : kLists) {
         if (auto* combo = screen.window()->findChild<QComboBox*>(QLatin1String(list.name)))
             connect(combo, &QComboBox::currentIndexChanged, this,
@@ -91,15 +94,33 @@ SelectionLists::SelectionLists(ConfigScreen& screen) : QObject(screen.window()),
     }
 }
 
+bool SelectionLists::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::DeferredDelete && m_running > 0 && watched == m_screen.window()) {
+        m_deletePending = true;
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void SelectionLists::chosen(const ListBehaviour& list, int position) {
     // An emptied list has no code to write.
     if (position < 0)
         return;
+    // The event waits while QComboBox is still inside the change that raised it; a screen closed
+    // meanwhile must outlive that change.
+    ++m_running;
+    runChosen(list, position);
+    if (--m_running == 0 && m_deletePending) {
+        m_deletePending = false;
+        QCoreApplication::postEvent(m_screen.window(), new QDeferredDeleteEvent());
+    }
+}
+
+void SelectionLists::runChosen(const ListBehaviour& list, int position) {
     if (list.after == After::Simulation) {
         simulation(position);
         return;
     }
-    // Held on the stack: the screen (and this object with it) can be closed while the event waits.
     ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
     const QPointer<SelectionLists> self(this);

@@ -1,5 +1,6 @@
 #include "SettingEdits.h"
 
+#include "BoxText.h"
 #include "ConfigScreen.h"
 #include "Module1.h"
 #include "NumberText.h"
@@ -37,8 +38,9 @@ enum class ReadBack {
 // The value's form in the box.
 enum class Shape { Signed, Text, Stars, EightDecimals, TenDecimals };
 
-// The unit after the value (after a blank) or after the prompt.
-enum class Unit { None, Flow, Temp, Press, Area, Diameter };
+// The unit after the value (after a blank) or after the prompt. The pipe units follow the choice
+// of inches or millimetres made when the edit began.
+enum class Unit { None, Flow, Temp, Press, PipeArea, PipeDiameter };
 
 enum class Extra {
     None,
@@ -75,17 +77,16 @@ const char* const kAccessRefusal = "This critical data Need Access level 2 to ch
 const char* const kCriticalConfirm =
     "This is a critical calibration data.  Are you sure you want to do change it?";
 const char* const kNoResponse = "No response";
-constexpr double kPi = 3.14159265;
 
 // clang-format off
 const std::array<SettingEdit, 36> kMembers{{
     {.box = "Text_pipe_id", .confirm = "Changing the pipe id will affect the flow calaculation.  OK to proceed?",
-     .prompt = "Enter Pipe Id in ", .promptUnit = Unit::Diameter, .entry = Entry::Diameter, .index = 32,
-     .target = "Text_area", .label = "Pipe area=", .shape = Shape::EightDecimals, .unit = Unit::Area,
+     .prompt = "Enter Pipe Id in ", .promptUnit = Unit::PipeDiameter, .entry = Entry::Diameter, .index = 32,
+     .target = "Text_area", .label = "Pipe area=", .shape = Shape::EightDecimals, .unit = Unit::PipeArea,
      .extra = Extra::EchoDiameter},
     {.box = "Text_area", .confirm = "Changing the pipe area will affect the flow calaculation.  OK to proceed?",
-     .prompt = "Enter Pipe Area in ", .promptUnit = Unit::Area, .entry = Entry::Area, .index = 32,
-     .label = "Pipe area=", .shape = Shape::TenDecimals, .unit = Unit::Area, .extra = Extra::DiameterFromArea},
+     .prompt = "Enter Pipe Area in ", .promptUnit = Unit::PipeArea, .entry = Entry::Area, .index = 32,
+     .label = "Pipe area=", .shape = Shape::TenDecimals, .unit = Unit::PipeArea, .extra = Extra::DiameterFromArea},
     {.box = "Text_cutoff", .prompt = "Enter Cutoff in selected flow unit", .index = 29, .label = "Cutoff=",
      .unit = Unit::Flow},
     {.box = "Text_filter", .prompt = "filter (0.01-1.0)", .title = "Flow dampening", .index = 40,
@@ -175,28 +176,36 @@ bool PipeInInches(const UnitState& units) {
 
 double AreaFromDiameter(double diameter, bool inches) {
     const double metres = diameter / (inches ? 12.0 : 1000.0);
-    return metres * metres * kPi / 4;
+    return metres * metres * kPipeSizePi / 4;
 }
 
 double DiameterFromArea(double area, bool inches) {
-    return std::sqrt(area * 4 / kPi) * (inches ? 12.0 : 1000.0);
+    return std::sqrt(area * 4 / kPipeSizePi) * (inches ? 12.0 : 1000.0);
 }
 
-// The label of a unit as it stands now; the pipe units follow the choice made when the edit began.
-QString UnitText(Unit unit, const UnitState& units, bool inches) {
+QString PipeUnit(Unit unit, bool inches) {
+    if (unit == Unit::PipeArea)
+        return QLatin1String(inches ? "Ft^2" : "M^2");
+    if (unit == Unit::PipeDiameter)
+        return QLatin1String(inches ? "in" : "mm");
+    return {};
+}
+
+// A blank and the unit's present label. A unit code the tables lack leaves the unit out: the value
+// the meter holds is still worth showing.
+QString UnitAfterValue(Unit unit, const UnitState& units, bool inches) {
     switch (unit) {
     case Unit::None:
         return {};
     case Unit::Flow:
-        return units.FlowUnitNames.value(units.FlowUnitCode);
+        return UnitSuffix(units, UnitPart::Flow).value_or(QString());
     case Unit::Temp:
-        return units.TempUnitNames.value(units.TempUnitCode);
+        return UnitSuffix(units, UnitPart::Temp).value_or(QString());
     case Unit::Press:
-        return units.PressureUnitNames.value(units.PressUnitCode);
-    case Unit::Area:
-        return QLatin1String(inches ? "Ft^2" : "M^2");
-    case Unit::Diameter:
-        return QLatin1String(inches ? "in" : "mm");
+        return UnitSuffix(units, UnitPart::Pressure).value_or(QString());
+    case Unit::PipeArea:
+    case Unit::PipeDiameter:
+        return QLatin1Char(' ') + PipeUnit(unit, inches);
     }
     return {};
 }
@@ -216,11 +225,6 @@ QString RequestValue(Entry entry, const QString& typed, bool inches) {
         return QString::number(LeadingNumber(typed), 'f', 10);
     }
     return {};
-}
-
-// A unit follows its value after a blank; a unit code the tables lack leaves both out.
-QString AfterBlank(const QString& unit) {
-    return unit.isEmpty() ? unit : QLatin1Char(' ') + unit;
 }
 
 bool IsNumeric(Entry entry) {
@@ -333,8 +337,8 @@ void SettingEdits::run(const SettingEdit& m) {
     }
 
     const bool inches = PipeInInches(module.units);
-    const QString typed = prompts.InputBox(Text(m.prompt) + UnitText(m.promptUnit, module.units, inches),
-                                           Text(m.title), {}, m.entry == Entry::Masked);
+    const QString typed = prompts.InputBox(Text(m.prompt) + PipeUnit(m.promptUnit, inches), Text(m.title), {},
+                                           m.entry == Entry::Masked);
     if (typed.isEmpty() || !alive())
         return;
 
@@ -349,8 +353,8 @@ void SettingEdits::run(const SettingEdit& m) {
     }
     if (m.extra == Extra::EchoDiameter) {
         if (QLineEdit* box = boxNamed("Text_pipe_id"))
-            box->setText(QStringLiteral("Pipe Id=") + typed + QLatin1Char(' ') +
-                         UnitText(Unit::Diameter, module.units, inches));
+            box->setText(QStringLiteral("Pipe Id=") + typed +
+                         UnitAfterValue(Unit::PipeDiameter, module.units, inches));
     }
 
     const LinkHold hold(module);
@@ -382,18 +386,20 @@ void SettingEdits::run(const SettingEdit& m) {
     const double value = LeadingNumber(cut);
     if (target)
         target->setText(Text(m.label) + ValueText(m.shape, cut, value) +
-                        AfterBlank(UnitText(m.unit, module.units, inches)) + Text(m.suffix));
+                        UnitAfterValue(m.unit, module.units, inches) + Text(m.suffix));
     if (IsNumeric(m.entry))
         screen.setLastValue(QLatin1String(targetName), value);
 
-    if (m.extra == Extra::DiameterFromArea) {
+    if (m.extra == Extra::DiameterFromArea && value >= 0) {
+        // A negative area has no diameter; the diameter box then keeps its text.
         const double diameter = DiameterFromArea(value, inches);
         if (QLineEdit* box = boxNamed("Text_pipe_id"))
-            box->setText(QStringLiteral("Pipe ID=") + SignedNumberText(diameter) + QLatin1Char(' ') +
-                         UnitText(Unit::Diameter, module.units, inches));
+            box->setText(QStringLiteral("Pipe ID=") + SignedNumberText(diameter) +
+                         UnitAfterValue(Unit::PipeDiameter, module.units, inches));
         screen.setLastValue(QStringLiteral("Text_pipe_id"), diameter);
-    } else if (m.extra == Extra::MaxFlow) {
-        // The maximum flow follows the 20 mA flow value the meter now holds.
+    } else if (m.extra == Extra::MaxFlow && HoldsNumber(cut)) {
+        // The maximum flow follows the 20 mA flow value the meter now holds; a reply without a
+        // number must not set it to 0.
         Exchange(module, QStringLiteral("S 044 ") + SignedNumberText(value) + QLatin1Char('\r'), reply);
         if (!alive())
             return;
@@ -402,10 +408,9 @@ void SettingEdits::run(const SettingEdit& m) {
             return;
         const double maxFlow = LeadingNumber(reply.mid(5));
         if (QLineEdit* box = boxNamed("Text_maxflo"))
-            box->setText(
-                QStringLiteral("Max Flow=") +
-                (read ? SignedNumberText(maxFlow) + AfterBlank(UnitText(Unit::Flow, module.units, inches))
-                      : QLatin1String(kNoResponse)));
+            box->setText(QStringLiteral("Max Flow=") +
+                         (read ? SignedNumberText(maxFlow) + UnitAfterValue(Unit::Flow, module.units, inches)
+                               : QLatin1String(kNoResponse)));
         if (read)
             screen.setLastValue(QStringLiteral("Text_maxflo"), maxFlow);
     }
