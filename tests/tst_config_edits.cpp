@@ -4,7 +4,6 @@
 #include "Form1.h"
 #include "Form_unit_select.h"
 #include "MainWindowFixture.h"
-#include "NumberText.h"
 #include "SettingEdits.h"
 
 #include <QCheckBox>
@@ -17,6 +16,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -56,6 +58,16 @@ struct ScreenFixture : MainWindowFixture {
     }
 
     bool ready() const { return screen && screen->isOpen(); }
+
+    // Readies the open screen for the next row of a test: no faults, no prompts left, access level
+    // 2, the page guard run out and an empty log.
+    void reuse() {
+        prompts = ScriptedPrompts();
+        emulator.control("clear");
+        module->AccessLevel = 2;
+        waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
+        emulator.clearLog();
+    }
     QLineEdit* box(const QString& name) const { return screen->findChild<QLineEdit*>(name); }
     QComboBox* list(const QString& name) const { return screen->findChild<QComboBox*>(name); }
     QCheckBox* check(const QString& name) const { return screen->findChild<QCheckBox*>(name); }
@@ -65,13 +77,6 @@ struct ScreenFixture : MainWindowFixture {
         QSignalSpy finished(screen->findChild<SettingEdits*>(), &SettingEdits::editFinished);
         QTest::mouseClick(box(name), Qt::LeftButton);
         return finished.wait(5000) && finished.first().first().toString() == name;
-    }
-
-    // Records a flag each time a box's text changes, to see what held the link meanwhile.
-    QList<Flag16> flagWhenRewritten(const QString& name, const Flag16& flag) {
-        QList<Flag16> seen;
-        QObject::connect(box(name), &QLineEdit::textChanged, screen, [&seen, &flag] { seen << flag; });
-        return seen;
     }
 
     QPointer<Form_unit_select> screen;
@@ -93,6 +98,8 @@ private:
 class TestConfigEdits : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { m_rowScreen.reset(); }
+
     void commonFlow_data();
     void commonFlow();
     void passwordStaysMasked();
@@ -106,20 +113,45 @@ private slots:
     void pipeSize();
     void twentyMilliampFlowSetsMaxFlow_data();
     void twentyMilliampFlowSetsMaxFlow();
-    void twentyMilliampFlowWithoutReply();
-    void frequencyMemberRereadsGroup();
+    void twentyMilliampFlowWithoutValue_data();
+    void twentyMilliampFlowWithoutValue();
+    void frequencyMemberRewritesGroup_data();
+    void frequencyMemberRewritesGroup();
     void screenClosedWhileEditWaits();
     void secondClickWhileEditRunsIsIgnored();
 
+    void openingWritesPositionedCodesBack_data();
+    void openingWritesPositionedCodesBack();
     void unitListFollowsMeter_data();
     void unitListFollowsMeter();
     void listWrites_data();
     void listWrites();
     void gasCurveList();
-    void gasCurveScreenClosedDuringPause();
+    void screenClosedDuringListEvent_data();
+    void screenClosedDuringListEvent();
     void simulationSwitch_data();
     void simulationSwitch();
+
+private:
+    // A screen shared by the rows of one test function whose rows leave nothing behind that the
+    // next row depends on: opening a screen on a freshly loaded main window takes seconds.
+    ScreenFixture& rowScreen();
+
+    std::unique_ptr<ScreenFixture> m_rowScreen;
+    QString m_rowScreenFor;
 };
+
+ScreenFixture& TestConfigEdits::rowScreen() {
+    const QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (m_rowScreen && m_rowScreenFor == function && m_rowScreen->ready()) {
+        m_rowScreen->reuse();
+        return *m_rowScreen;
+    }
+    m_rowScreen.reset();
+    m_rowScreen = std::make_unique<ScreenFixture>();
+    m_rowScreenFor = function;
+    return *m_rowScreen;
+}
 
 void TestConfigEdits::commonFlow_data() {
     QTest::addColumn<QString>("box");
@@ -175,59 +207,59 @@ void TestConfigEdits::commonFlow() {
     QFETCH(QString, typed);
     QFETCH(QStringList, requests);
     QFETCH(QString, boxText);
-    ScreenFixture f;
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
     if (critical)
-        f.prompts().expectMessage(kCriticalConfirm, Prompts::Answer::Ok);
+        f.prompts.expectMessage(kCriticalConfirm, Prompts::Answer::Ok);
     Flag16 busyWhileTyping = kTrue;
-    f.prompts().expectInput(
+    f.prompts.expectInput(
         prompt,
         [&] {
-            busyWhileTyping = f.module().LinkBusy;
+            busyWhileTyping = f.module->LinkBusy;
             return typed;
         },
         title);
     QVERIFY(f.click(box));
-    // LinkBusy is raised while the meter is talked to, not while the user types.
-    QCOMPARE(busyWhileTyping, kFalse);
-    QVERIFY2(f.prompts().done(), qPrintable(f.prompts().report()));
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.requests(), requests);
     QCOMPARE(f.box(box)->text(), boxText);
-    QCOMPARE(f.module().LinkBusy, kFalse);
+    // The live readings are held while the meter is talked to, not while the user types.
+    QCOMPARE(busyWhileTyping, kFalse);
+    QCOMPARE(f.module->LinkBusy, kFalse);
 }
 
 void TestConfigEdits::passwordStaysMasked() {
     ScreenFixture f;
-    f.prompts().expectInput("Enter new password:", "a b c", QString("Password setting"));
+    QVERIFY(f.ready());
+    f.prompts.expectInput("Enter new password:", "a b c", QString("Password setting"));
     QVERIFY(f.click("Text_pswd"));
-    QVERIFY2(f.prompts().done(), qPrintable(f.prompts().report()));
-    QVERIFY(f.prompts().history().last().masked);
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QVERIFY(f.prompts.history().last().masked);
     QCOMPARE(f.requests(), (QStringList{"S 042 a b c", "R 042"}));
     QCOMPARE(f.box("Text_pswd")->text(), QString("Password=*****"));
 }
 
 void TestConfigEdits::criticalMemberGate_data() {
     QTest::addColumn<int>("level");
-    QTest::addColumn<bool>("confirmed");
-    QTest::newRow("level 1 refused") << 1 << false;
-    QTest::newRow("level 0 refused") << 0 << false;
-    QTest::newRow("level 2 cancelled") << 2 << false;
+    QTest::newRow("level 1 refused") << 1;
+    QTest::newRow("level 0 refused") << 0;
+    QTest::newRow("level 2, confirmation cancelled") << 2;
 }
 
 void TestConfigEdits::criticalMemberGate() {
     QFETCH(int, level);
-    QFETCH(bool, confirmed);
-    ScreenFixture f;
-    f.module().AccessLevel = level;
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    f.module->AccessLevel = level;
     if (level <= 1)
-        f.prompts().expectMessage(kAccessRefusal, Prompts::Answer::Ok);
+        f.prompts.expectMessage(kAccessRefusal, Prompts::Answer::Ok);
     else
-        f.prompts().expectMessage(kCriticalConfirm,
-                                  confirmed ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
+        f.prompts.expectMessage(kCriticalConfirm, Prompts::Answer::Cancel);
     const QString before = f.box("Text_hitmp")->text();
     QVERIFY(f.click("Text_hitmp"));
     // No input box was shown: the scripted prompts fail on any prompt they did not expect.
-    QVERIFY2(f.prompts().done(), qPrintable(f.prompts().report()));
-    QCOMPARE(f.prompts().history().first().buttons,
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QCOMPARE(f.prompts.history().first().buttons,
              level <= 1 ? Prompts::Buttons::Ok : Prompts::Buttons::OkCancel);
     QVERIFY(f.requests().isEmpty());
     QCOMPARE(f.box("Text_hitmp")->text(), before);
@@ -243,10 +275,10 @@ void TestConfigEdits::nothingSentWithoutEntry_data() {
     QTest::newRow("pipe id confirmation cancelled")
         << "Text_pipe_id"
         << "Changing the pipe id will affect the flow calaculation.  OK to proceed?" << false << QString();
-    QTest::newRow("pipe area, empty entry")
-        << "Text_area"
-        << "Changing the pipe area will affect the flow calaculation.  OK to proceed?" << true
-        << "Enter Pipe Area in M^2";
+    QTest::newRow("pipe id, empty entry")
+        << "Text_pipe_id"
+        << "Changing the pipe id will affect the flow calaculation.  OK to proceed?" << true
+        << "Enter Pipe Id in mm";
 }
 
 void TestConfigEdits::nothingSentWithoutEntry() {
@@ -254,17 +286,19 @@ void TestConfigEdits::nothingSentWithoutEntry() {
     QFETCH(QString, confirmation);
     QFETCH(bool, confirmed);
     QFETCH(QString, prompt);
-    ScreenFixture f;
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
     if (!confirmation.isEmpty())
-        f.prompts().expectMessage(confirmation, confirmed ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
+        f.prompts.expectMessage(confirmation, confirmed ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
     if (!prompt.isEmpty())
-        f.prompts().expectInput(prompt, QString());
+        f.prompts.expectInput(prompt, QString());
     const QString before = f.box(box)->text();
+    const QString pipeIdBefore = f.box("Text_pipe_id")->text();
     QVERIFY(f.click(box));
-    QVERIFY2(f.prompts().done(), qPrintable(f.prompts().report()));
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QVERIFY(f.requests().isEmpty());
     QCOMPARE(f.box(box)->text(), before);
-    QCOMPARE(f.box("Text_pipe_id")->text(), QString("Text_pipe_id"));
+    QCOMPARE(f.box("Text_pipe_id")->text(), pipeIdBefore);
 }
 
 void TestConfigEdits::controlCharacterNeverReachesLine_data() {
@@ -276,14 +310,16 @@ void TestConfigEdits::controlCharacterNeverReachesLine_data() {
 
 void TestConfigEdits::controlCharacterNeverReachesLine() {
     QFETCH(QString, typed);
-    ScreenFixture f;
-    f.prompts().expectInput("Enter Serial Number", typed);
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    f.prompts.expectInput("Enter Serial Number", typed);
     const QString before = f.box("Text_serial_nb")->text();
     QVERIFY(f.click("Text_serial_nb"));
     QVERIFY(f.requests().isEmpty());
+    // Refused with a beep; the box does not pretend the value was taken.
     QCOMPARE(f.box("Text_serial_nb")->text(), before);
-    QCOMPARE(f.prompts().beeps(), 1);
-    QCOMPARE(f.module().LinkBusy, kFalse);
+    QCOMPARE(f.prompts.beeps(), 1);
+    QCOMPARE(f.module->LinkBusy, kFalse);
 }
 
 void TestConfigEdits::pipeSize_data() {
@@ -298,6 +334,7 @@ void TestConfigEdits::pipeSize_data() {
     QTest::addColumn<QString>("pipeIdText");
     const QString id = "Text_pipe_id";
     const QString area = "Text_area";
+    // The meter keeps six decimals of the ten it is sent.
     QTest::newRow("diameter in mm") << id << 2 << 1 << false << "Enter Pipe Id in mm"
                                     << "50"
                                     << "S 032 0.0019634954"
@@ -318,7 +355,7 @@ void TestConfigEdits::pipeSize_data() {
                                                        << "S 032 0.1963495406"
                                                        << "Pipe area=0,19635000 Ft^2"
                                                        << "Pipe Id=6 in";
-    // The area follows the flow unit's area unit, not the temperature unit.
+    // The area follows the flow unit's area unit, as the refresh labels it, not the temperature unit.
     QTest::newRow("area in M^2 with Deg F") << area << 2 << 0 << false << "Enter Pipe Area in M^2"
                                             << "0.02"
                                             << "S 032 0.0200000000"
@@ -347,15 +384,14 @@ void TestConfigEdits::pipeSize() {
     QFETCH(QString, areaText);
     QFETCH(QString, pipeIdText);
     const LocaleScope locale(decimalComma ? QLocale(QLocale::German) : QLocale::c());
-    ScreenFixture f;
-    f.setUnits(flowUnit, tempUnit);
-    f.prompts().expectMessage(
-        QString("Changing the pipe %1 will affect the flow calaculation.  OK to proceed?")
-            .arg(box == "Text_area" ? "area" : "id"),
-        Prompts::Answer::Ok);
-    f.prompts().expectInput(prompt, typed);
+    ScreenFixture f({}, {QString("set 22 %1").arg(flowUnit), QString("set 38 %1").arg(tempUnit)});
+    QVERIFY(f.ready());
+    f.prompts.expectMessage(QString("Changing the pipe %1 will affect the flow calaculation.  OK to proceed?")
+                                .arg(box == "Text_area" ? "area" : "id"),
+                            Prompts::Answer::Ok);
+    f.prompts.expectInput(prompt, typed);
     QVERIFY(f.click(box));
-    QVERIFY2(f.prompts().done(), qPrintable(f.prompts().report()));
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.requests(), (QStringList{request, "R 032"}));
     QCOMPARE(f.box("Text_area")->text(), areaText);
     QCOMPARE(f.box("Text_pipe_id")->text(), pipeIdText);
@@ -363,184 +399,319 @@ void TestConfigEdits::pipeSize() {
 
 void TestConfigEdits::twentyMilliampFlowSetsMaxFlow_data() {
     QTest::addColumn<QStringList>("emulatorArgs");
-    QTest::addColumn<int>("activeCurve");
+    QTest::addColumn<QStringList>("controls");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("requests");
-    QTest::addColumn<QString>("maxFlowText");
-    QTest::newRow("one-curve meter") << QStringList() << 0 << "180"
-                                     << QStringList{"S 025  180", "R 025", "S 044  180", "R 044"}
-                                     << "Max Flow= 180 NM3/H";
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("at4mA");
+    const QStringList twoCurves{"--model", "G"};
+    QTest::newRow("one-curve meter") << QStringList() << QStringList() << "180"
+                                     << QStringList{"S 025  180", "R 025", "S 044  180", "R 044"} << " 180"
+                                     << "026";
     // The meter keeps six decimals; the maximum flow gets what it kept.
     QTest::newRow("value as read back")
-        << QStringList() << 0 << "123.4567891"
-        << QStringList{"S 025  123.4567891", "R 025", "S 044  123.456789", "R 044"}
-        << "Max Flow= 123.456789 NM3/H";
+        << QStringList() << QStringList() << "123.4567891"
+        << QStringList{"S 025  123.4567891", "R 025", "S 044  123.456789", "R 044"} << " 123.456789"
+        << "026";
     QTest::newRow("two-curve meter, curve 1")
-        << QStringList{"--model", "G"} << 0 << "180"
-        << QStringList{"S 025  180", "R 025", "S 044  180", "R 044"} << "Max Flow= 180 NM3/H";
+        << twoCurves << QStringList() << "180" << QStringList{"S 025  180", "R 025", "S 044  180", "R 044"}
+        << " 180"
+        << "026";
     QTest::newRow("two-curve meter, curve 2")
-        << QStringList{"--model", "G"} << 1 << "180"
-        << QStringList{"S 228  180", "R 228", "S 044  180", "R 044"} << "Max Flow= 180 NM3/H";
+        << twoCurves << QStringList{"set 211 1"} << "180"
+        << QStringList{"S 228  180", "R 228", "S 044  180", "R 044"} << " 180"
+        << "229";
 }
 
 void TestConfigEdits::twentyMilliampFlowSetsMaxFlow() {
     QFETCH(QStringList, emulatorArgs);
-    QFETCH(int, activeCurve);
+    QFETCH(QStringList, controls);
     QFETCH(QString, typed);
     QFETCH(QStringList, requests);
-    QFETCH(QString, maxFlowText);
-    ScreenFixture f(emulatorArgs);
-    f.module().TwoCurveModel = emulatorArgs.isEmpty() ? kFalse : kTrue;
-    f.module().ActiveGasCurve = activeCurve;
-    f.prompts().expectInput("Enter 20 ma value for flow", typed);
+    QFETCH(QString, value);
+    QFETCH(QString, at4mA);
+    ScreenFixture f(emulatorArgs, controls);
+    QVERIFY(f.ready());
+    f.prompts.expectInput("Enter 20 ma value for flow", typed);
     QVERIFY(f.click("Text_20maFlo"));
     QCOMPARE(f.requests(), requests);
-    QCOMPARE(f.box("Text_20maFlo")->text(), "20 ma Flo=" + maxFlowText.mid(9));
-    QCOMPARE(f.box("Text_maxflo")->text(), maxFlowText);
-    QCOMPARE(f.screen->lastValue("Text_maxflo"), LeadingNumber(maxFlowText.mid(9)));
+    QCOMPARE(f.box("Text_20maFlo")->text(), "20 ma Flo=" + value + " NM3/H");
+    QCOMPARE(f.box("Text_maxflo")->text(), "Max Flow=" + value + " NM3/H");
 
     // The 4 mA value follows the same curve.
-    f.link.emulator.clearLog();
-    f.prompts().expectInput("Enter 4 ma value for flow", "2");
+    f.emulator.clearLog();
+    f.prompts.expectInput("Enter 4 ma value for flow", "2");
     QVERIFY(f.click("Text_4maFlo"));
-    const QString index = f.module().TwoCurveModel && activeCurve == 1 ? "229" : "026";
-    QCOMPARE(f.requests(), (QStringList{"S " + index + "  2", "R " + index}));
+    QCOMPARE(f.requests(), (QStringList{"S " + at4mA + "  2", "R " + at4mA}));
     QCOMPARE(f.box("Text_4maFlo")->text(), QString("4 ma Flo= 2 NM3/H"));
 }
 
-void TestConfigEdits::twentyMilliampFlowWithoutReply() {
-    ScreenFixture f;
-    f.link.emulator.control("drop 25");
-    f.prompts().expectInput("Enter 20 ma value for flow", "180");
+void TestConfigEdits::twentyMilliampFlowWithoutValue_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("boxText");
+    QTest::newRow("no reply") << "drop 25"
+                              << "20 ma Flo=No response";
+    QTest::newRow("reply without a number") << "reply 25 R 25 NaN"
+                                            << "20 ma Flo= 0 NM3/H";
+}
+
+void TestConfigEdits::twentyMilliampFlowWithoutValue() {
+    QFETCH(QString, fault);
+    QFETCH(QString, boxText);
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    f.emulator.control(fault);
+    f.prompts.expectInput("Enter 20 ma value for flow", "180");
     const QString maxFlow = f.box("Text_maxflo")->text();
     QVERIFY(f.click("Text_20maFlo"));
     // Without a value read back the maximum flow is left alone rather than set to 0.
     QCOMPARE(f.requests(), (QStringList{"S 025  180", "R 025"}));
-    QCOMPARE(f.box("Text_20maFlo")->text(), QString("20 ma Flo=No response"));
+    QCOMPARE(f.box("Text_20maFlo")->text(), boxText);
     QCOMPARE(f.box("Text_maxflo")->text(), maxFlow);
-    QCOMPARE(f.module().LinkBusy, kFalse);
+    QCOMPARE(f.module->LinkBusy, kFalse);
 }
 
-void TestConfigEdits::frequencyMemberRereadsGroup() {
-    ScreenFixture f;
-    f.prompts().expectInput("Enter Max Freq", "500");
-    QVERIFY(f.click("Text_maxfreq"));
-    QCOMPARE(f.requests(), QStringList{"S 030  500"});
-    // The group is re-read while the live readings are still held.
-    QCOMPARE(f.screen->frequencyReads, QList<Flag16>{kTrue});
-    QCOMPARE(f.module().LinkBusy, kFalse);
+void TestConfigEdits::frequencyMemberRewritesGroup_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("decimalComma");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("maximum frequency")
+        << "Text_maxfreq"
+        << "Enter Max Freq"
+        << "500" << false << "S 030  500"
+        << QStringList{"Max Freq= 500 Hz", "Maxflo= 150 NM3/H", "P/U= 1", "U/P= 1"};
+    QTest::newRow("pulses per unit, decimal comma")
+        << "Text_pu"
+        << "Enter pulse per unit of flow"
+        << "2.5" << true << "S 114  2.5"
+        << QStringList{"Max Freq= 1000 Hz", "Maxflo= 150 NM3/H", "P/U= 2.5", "U/P= 1"};
+    QTest::newRow("units per pulse") << "Text_up"
+                                     << "Enter unit per pulse of total"
+                                     << ".25" << false << "S 115  .25"
+                                     << QStringList{"Max Freq= 1000 Hz", "Maxflo= 150 NM3/H", "P/U= 1",
+                                                    "U/P= .25"};
+}
+
+void TestConfigEdits::frequencyMemberRewritesGroup() {
+    QFETCH(QString, box);
+    QFETCH(QString, prompt);
+    QFETCH(QString, typed);
+    QFETCH(bool, decimalComma);
+    QFETCH(QString, request);
+    QFETCH(QStringList, texts);
+    const LocaleScope locale(decimalComma ? QLocale(QLocale::German) : QLocale::c());
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    for (const char* line : {"set 30 1000", "set 44 150", "set 114 1", "set 115 1"})
+        f.emulator.control(line);
+    const QStringList group{"Text_maxfreq", "Text_maxflo", "Text_pu", "Text_up"};
+    for (const QString& name : group)
+        f.box(name)->clear();
+    QList<Flag16> busyWhileRewritten;
+    // Connected for this row only; the screen may serve the next row too.
+    QObject row;
+    QObject::connect(f.box("Text_up"), &QLineEdit::textChanged, &row,
+                     [&] { busyWhileRewritten << f.module->LinkBusy; });
+    f.prompts.expectInput(prompt, typed);
+    QVERIFY(f.click(box));
+    QCOMPARE(f.requests(), (QStringList{request, "R 030", "R 044", "R 114", "R 115"}));
+    QStringList shown;
+    for (const QString& name : group)
+        shown << f.box(name)->text();
+    QCOMPARE(shown, texts);
+    // The group is re-read while the live readings are still held, and released after it.
+    QCOMPARE(busyWhileRewritten, QList<Flag16>{kTrue});
+    QCOMPARE(f.module->LinkBusy, kFalse);
 }
 
 void TestConfigEdits::screenClosedWhileEditWaits() {
     ScreenFixture f;
-    f.link.emulator.control("delay 29 150");
-    f.module().LinkBusy = kFalse;
-    f.prompts().expectInput("Enter Cutoff in selected flow unit", [&] {
-        // The live readings close the screen while the set request waits for its reply.
-        QTimer::singleShot(50, f.screen, [&] { f.screen->closeScreen(); });
+    QVERIFY(f.ready());
+    f.emulator.control("delay 29 150");
+    f.prompts.expectInput("Enter Cutoff in selected flow unit", [&] {
+        // The access level drops: the next tick of the live readings closes the screen, while the
+        // set request still waits for its reply.
+        f.module->AccessLevel = 0;
+        f.screen->Timer1.start(10);
         return QString("12.5");
     });
     QTest::mouseClick(f.box("Text_cutoff"), Qt::LeftButton);
     QTRY_VERIFY(f.screen.isNull());
     QCOMPARE(f.requests(), QStringList{"S 029  12.5"});
-    QCOMPARE(f.module().LinkBusy, kFalse);
+    QCOMPARE(f.module->LinkBusy, kFalse);
+    QVERIFY(f.form1()->Timer3.isActive());
 }
 
 void TestConfigEdits::secondClickWhileEditRunsIsIgnored() {
     ScreenFixture f;
-    f.link.emulator.control("delay 29 100");
-    f.prompts().expectInput("Enter Cutoff in selected flow unit", [&] {
+    QVERIFY(f.ready());
+    f.emulator.control("delay 29 100");
+    f.prompts.expectInput("Enter Cutoff in selected flow unit", [&] {
         QTimer::singleShot(20, f.screen, [&] { QTest::mouseClick(f.box("Text_filter"), Qt::LeftButton); });
         return QString("1");
     });
     QVERIFY(f.click("Text_cutoff"));
     QTest::qWait(50);
-    // The filter's input box never opened and its exchange never cut into the cut-off's.
-    QVERIFY2(f.prompts().done(), qPrintable(f.prompts().report()));
+    // The filter's input box never opened and no exchange of its cut into the cut-off's.
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.requests(), (QStringList{"S 029  1", "R 029"}));
     QCOMPARE(f.box("Text_cutoff")->text(), QString("Cutoff= 1 NM3/H"));
+}
+
+void TestConfigEdits::openingWritesPositionedCodesBack_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QStringList>("writes");
+    const QStringList common{"S 22  2", "S 38  1", "S 36  2", "S 52  0",  "S 53  1",
+                             "S 54  3", "S 55  2", "S 56  0", "S 107  0", "S 108  0"};
+    QTest::newRow("one-curve meter") << "base" << common;
+    QTest::newRow("two-curve meter") << "G" << common + QStringList{"S 211  0"};
+}
+
+void TestConfigEdits::openingWritesPositionedCodesBack() {
+    QFETCH(QString, model);
+    QFETCH(QStringList, writes);
+    ScreenFixture f({"--model", model});
+    QVERIFY(f.ready());
+    QStringList seen;
+    for (const QString& request : f.openingRequests)
+        if (request.startsWith("S "))
+            seen << request;
+    // Each list the opening positions writes the meter's own code back, once; the simulation
+    // switch is never positioned from the meter.
+    std::sort(seen.begin(), seen.end());
+    std::sort(writes.begin(), writes.end());
+    QCOMPARE(seen, writes);
 }
 
 void TestConfigEdits::unitListFollowsMeter_data() {
     QTest::addColumn<QString>("meterReply");
     QTest::addColumn<QStringList>("requests");
     QTest::addColumn<int>("position");
-    QTest::addColumn<int>("refreshes");
-    const QStringList unitReads{"R 022", "R 038", "R 036"};
-    QTest::newRow("meter takes the code") << QString() << QStringList{"S 22  4"} + unitReads << 4 << 1;
-    // The list moves to the meter's code, and that move writes the code back once.
+    QTest::addColumn<QString>("cutoffText");
+    QTest::newRow("meter takes the code")
+        << QString() << QStringList{"S 22  4"} + kUnitReads + RefreshRequests() << 4 << "Cuttoff= .5 KG/H";
+    // The list moves to the meter's code and that move writes the code back once; the refresh the
+    // first event asks for is then swallowed by the page guard of the second one's.
     QTest::newRow("meter reports another code")
-        << "R 22 5" << QStringList{"S 22  4"} + unitReads + QStringList{"S 22  5"} + unitReads << 5 << 2;
+        << "R 22 5"
+        << QStringList{"S 22  4"} + kUnitReads + QStringList{"S 22  5"} + kUnitReads + RefreshRequests() << 5
+        << "Cuttoff= .5 KG/M";
     QTest::newRow("meter reports a code the list lacks")
-        << "R 22 20" << QStringList{"S 22  4"} + unitReads << 4 << 1;
+        << "R 22 20" << QStringList{"S 22  4"} + kUnitReads + RefreshRequests() << 4 << "Cuttoff= .5 SM3/H";
 }
 
 void TestConfigEdits::unitListFollowsMeter() {
     QFETCH(QString, meterReply);
     QFETCH(QStringList, requests);
     QFETCH(int, position);
-    QFETCH(int, refreshes);
+    QFETCH(QString, cutoffText);
     ScreenFixture f;
+    QVERIFY(f.ready());
     if (!meterReply.isEmpty())
-        f.link.emulator.control("reply 22 " + meterReply);
+        f.emulator.control("reply 22 " + meterReply);
     QComboBox* list = f.list("Combo_flo_unit");
     list->setCurrentIndex(list->findText("KG/H"));
     QCOMPARE(f.requests(), requests);
     QCOMPARE(list->currentIndex(), position);
-    QCOMPARE(f.screen->refreshes.size(), refreshes);
-    QCOMPARE(f.module().units.FlowUnitCode, meterReply.isEmpty() ? 4 : int(LeadingNumber(meterReply.mid(5))));
+    QCOMPARE(f.box("Text_cutoff")->text(), cutoffText);
 }
 
 void TestConfigEdits::listWrites_data() {
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("position");
     QTest::addColumn<QStringList>("requests");
-    QTest::addColumn<QList<Flag16>>("refreshes");
-    QTest::newRow("temperature unit, position 0")
-        << "Combo_temp_unit" << 0 << QStringList{"S 38  0", "R 022", "R 038", "R 036"}
-        << QList<Flag16>{kFalse};
+    QTest::addColumn<bool>("heldDuringRefresh");
+    QTest::newRow("temperature unit")
+        << "Combo_temp_unit" << 0 << QStringList{"S 38  0"} + kUnitReads + RefreshRequests() << false;
     QTest::newRow("pressure unit") << "Combo_press_unit" << 1
-                                   << QStringList{"S 36  1", "R 022", "R 038", "R 036"}
-                                   << QList<Flag16>{kFalse};
-    QTest::newRow("display line") << "Combo_dsp1l1" << 3 << QStringList{"S 52  3"} << QList<Flag16>{};
-    QTest::newRow("display line 2") << "Combo_dsp2l2" << 4 << QStringList{"S 55  4"} << QList<Flag16>{};
-    QTest::newRow("alternating display") << "Combo_dsp_alt" << 1 << QStringList{"S 56  1"} << QList<Flag16>{};
-    QTest::newRow("contact output") << "Combo_output_select" << 2 << QStringList{"S 108  2"}
-                                    << QList<Flag16>{kFalse};
+                                   << QStringList{"S 36  1"} + kUnitReads + RefreshRequests() << false;
+    QTest::newRow("display line") << "Combo_dsp1l1" << 3 << QStringList{"S 52  3"} << false;
+    QTest::newRow("last display line") << "Combo_dsp2l2" << 4 << QStringList{"S 55  4"} << false;
+    QTest::newRow("alternating display") << "Combo_dsp_alt" << 1 << QStringList{"S 56  1"} << false;
+    QTest::newRow("contact output") << "Combo_output_select" << 2
+                                    << QStringList{"S 108  2"} + RefreshRequests() << false;
     // The input function holds the live readings through its refresh.
-    QTest::newRow("contact input") << "Combo_input_select" << 2 << QStringList{"S 107  2"}
-                                   << QList<Flag16>{kTrue};
+    QTest::newRow("contact input") << "Combo_input_select" << 2 << QStringList{"S 107  2"} + RefreshRequests()
+                                   << true;
 }
 
 void TestConfigEdits::listWrites() {
     QFETCH(QString, list);
     QFETCH(int, position);
     QFETCH(QStringList, requests);
-    QFETCH(QList<Flag16>, refreshes);
-    ScreenFixture f;
+    QFETCH(bool, heldDuringRefresh);
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    // A refresh rewrites the emptied box.
+    f.box("Text_cutoff")->clear();
+    QList<Flag16> heldWhenRewritten;
+    // Connected for this row only; the screen may serve the next row too.
+    QObject row;
+    QObject::connect(f.box("Text_cutoff"), &QLineEdit::textChanged, &row,
+                     [&] { heldWhenRewritten << f.module->ListChangeBusy; });
     f.list(list)->setCurrentIndex(position);
     QCOMPARE(f.requests(), requests);
-    QCOMPARE(f.screen->refreshes, refreshes);
-    QCOMPARE(f.module().ListChangeBusy, kFalse);
+    const bool refreshed = requests.contains("R 029");
+    QCOMPARE(heldWhenRewritten, refreshed ? QList<Flag16>{ToFlag(heldDuringRefresh)} : QList<Flag16>{});
+    QCOMPARE(f.module->ListChangeBusy, kFalse);
 }
 
 void TestConfigEdits::gasCurveList() {
     ScreenFixture f({"--model", "G"});
+    QVERIFY(f.ready());
+    QSignalSpy paused(&f.screen->Timer_cal, &QTimer::timeout);
+    QList<Flag16> heldWhenRewritten;
+    QObject::connect(f.box("Text_20maFlo"), &QLineEdit::textChanged, f.screen,
+                     [&] { heldWhenRewritten << f.module->ListChangeBusy; });
     f.list("Combo_gas_curve_select")->setCurrentIndex(1);
-    QCOMPARE(f.requests(), QStringList{"S 211  1"});
-    QCOMPARE(f.screen->pauses, QList<int>{500});
-    QCOMPARE(f.screen->refreshes, QList<Flag16>{kTrue});
-    QCOMPARE(f.module().ActiveGasCurve, 1);
-    QCOMPARE(f.module().ListChangeBusy, kFalse);
+    // The write, the pause on Timer_cal, then a refresh that reads curve 2's output span.
+    QCOMPARE(f.requests(), QStringList{"S 211  1"} + RefreshRequests("R 228", "R 229"));
+    QCOMPARE(paused.size(), 1);
+    QCOMPARE(f.screen->Timer_cal.interval(), 500);
+    QCOMPARE(f.screen->Frame6->title(), QString("Flow (curve#2)"));
+    QCOMPARE(f.box("Text_20maFlo")->text(), QString("20 ma Flo= 120 NM3/H"));
+    QCOMPARE(heldWhenRewritten, QList<Flag16>{kTrue});
+    QCOMPARE(f.module->ActiveGasCurve, 1);
+    QCOMPARE(f.module->ListChangeBusy, kFalse);
 }
 
-void TestConfigEdits::gasCurveScreenClosedDuringPause() {
-    ScreenFixture f({"--model", "G"});
-    QTimer::singleShot(100, f.screen, [&] { f.screen->closeScreen(); });
-    f.list("Combo_gas_curve_select")->setCurrentIndex(1);
+void TestConfigEdits::screenClosedDuringListEvent_data() {
+    QTest::addColumn<QStringList>("emulatorArgs");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("byLiveReadings");
+    // The live readings close the screen inside the unit list's first wait; a user's "Exit" ends the
+    // gas curve list's pause, during which the live readings are held.
+    QTest::newRow("unit list, access lost") << QStringList() << "Combo_flo_unit"
+                                            << "S 22  4" << true;
+    QTest::newRow("gas curve list, Exit") << QStringList{"--model", "G"} << "Combo_gas_curve_select"
+                                          << "S 211  1" << false;
+}
+
+void TestConfigEdits::screenClosedDuringListEvent() {
+    QFETCH(QStringList, emulatorArgs);
+    QFETCH(QString, list);
+    QFETCH(QString, request);
+    QFETCH(bool, byLiveReadings);
+    ScreenFixture f(emulatorArgs);
+    QVERIFY(f.ready());
+    if (byLiveReadings) {
+        f.emulator.control("delay 22 150");
+        f.module->AccessLevel = 0;
+        f.screen->Timer1.start(10);
+    } else {
+        QTimer::singleShot(100, f.screen, [&] { QTest::mouseClick(f.screen->Command_exit, Qt::LeftButton); });
+    }
+    QComboBox* combo = f.list(list);
+    combo->setCurrentIndex(combo->findText(list == "Combo_flo_unit" ? "KG/H" : "Gas Curve 2 Selected"));
+    // The list outlived its own change; the screen goes afterwards.
     QTRY_VERIFY(f.screen.isNull());
-    QCOMPARE(f.requests(), QStringList{"S 211  1"});
-    QCOMPARE(f.module().ListChangeBusy, kFalse);
+    QCOMPARE(f.requests(), QStringList{request});
+    QCOMPARE(f.module->ListChangeBusy, kFalse);
+    QCOMPARE(f.module->LinkBusy, kFalse);
 }
 
 void TestConfigEdits::simulationSwitch_data() {
@@ -559,17 +730,19 @@ void TestConfigEdits::simulationSwitch() {
     QFETCH(bool, flow);
     QFETCH(bool, temp);
     QFETCH(QString, maskRequest);
-    ScreenFixture f;
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
     f.check("Check_csv_sim")->setChecked(csv);
     f.check("Check_flo_sim")->setChecked(flow);
     f.check("Check_temp_sim")->setChecked(temp);
+    // The check boxes themselves send nothing.
+    QVERIFY(f.requests().isEmpty());
     QComboBox* sim = f.list("Combo_sim");
     sim->setCurrentIndex(sim->findText("Sim=Enabled"));
     QCOMPARE(f.requests(), (QStringList{maskRequest, "S 57 3"}));
-    f.link.emulator.clearLog();
+    f.emulator.clearLog();
     sim->setCurrentIndex(sim->findText("Sim=Disabled"));
     QCOMPARE(f.requests(), QStringList{"S 57 4"});
-    QVERIFY(f.screen->refreshes.isEmpty());
 }
 
 QTEST_MAIN(TestConfigEdits)

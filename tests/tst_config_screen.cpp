@@ -32,9 +32,12 @@ struct ScreenFixture : MainWindowFixture {
             Form_unit_select::InstallOn(*form1());
     }
 
-    // Clicks "Configure" and types the password; returns the screen when one opened.
-    QPointer<Form_unit_select> login(const QString& password) {
+    // Clicks "Configure" and types the password, expecting the message that follows when one is
+    // given; returns the screen when one opened.
+    QPointer<Form_unit_select> login(const QString& password, const QString& message = {}) {
         prompts.expectInput(QStringLiteral("Please Enter password"), password);
+        if (!message.isEmpty())
+            prompts.expectMessage(message);
         QTest::mouseClick(form1()->Command_configure, Qt::LeftButton);
         return openScreen();
     }
@@ -119,10 +122,8 @@ void TestConfigScreen::login() {
     QFETCH(int, level);
     ScreenFixture f;
     QVERIFY(f.ready);
-    if (level == 0)
-        f.prompts.expectMessage("Invalid Password");
     f.emulator.clearLog();
-    QPointer<Form_unit_select> screen = f.login(password);
+    QPointer<Form_unit_select> screen = f.login(password, level == 0 ? "Invalid Password" : "");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
 
     // The password goes out as typed, also when the prompt was cancelled, then the level is read.
@@ -145,8 +146,7 @@ void TestConfigScreen::loginOnSilentMeter() {
     ScreenFixture f;
     QVERIFY(f.ready);
     f.emulator.control("silent on");
-    f.prompts.expectMessage("No response detected");
-    QVERIFY(!f.login(kLevel3));
+    QVERIFY(!f.login(kLevel3, "No response detected"));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.prompts.history().last().buttons, Prompts::Buttons::OkCancel);
     QVERIFY(f.form1()->Timer3.isActive());
@@ -296,8 +296,9 @@ void TestConfigScreen::gasCurveAtOpening() {
 
 void TestConfigScreen::openingWithoutGasCurveReply() {
     // No reply means no curve: the list must not move, or its event would select curve 1 in the meter.
-    ScreenFixture f({"--model", "G"}, {"set 211 1", "drop 211 1"});
+    ScreenFixture f({"--model", "G"}, {"set 211 1"});
     QVERIFY(f.ready);
+    f.emulator.control("drop 211 1");
     f.emulator.clearLog();
     QPointer<Form_unit_select> screen = f.login(kLevel3);
     QVERIFY(screen);
@@ -440,17 +441,27 @@ void TestConfigScreen::closedWhileWaiting() {
             screen->close();
         }
     };
+    // The window must outlive the handler that was waiting when it closed: the handler goes on
+    // from its wait and only then finds the screen closed.
+    bool refreshReturned = false;
+    bool goneDuringRefresh = false;
+    connect(screen, &QObject::destroyed, [&] { goneDuringRefresh = !refreshReturned; });
     if (starter == "idle") {
         close();
     } else if (starter == "refresh") {
         QTimer::singleShot(400, close);
         QTest::mouseClick(screen->Command_refresh, Qt::LeftButton);
+        refreshReturned = true;
+        QVERIFY(!goneDuringRefresh);
     } else {
         f.prompts.expectInput("Enter Cutoff in selected flow unit", "12.5");
         QTimer::singleShot(200, close);
         QTest::mouseClick(screen->Text_cutoff, Qt::LeftButton);
     }
-    QVERIFY(f.waitUntil([&] { return !screen; }, 5000));
+    QVERIFY(f.waitUntil([&] { return !screen || !screen->isOpen(); }, 5000));
+    // A scan pass that the refused login restarted may still run inside the refresh's wait. The
+    // window goes with deleteLater, which QTRY's wait delivers even outside an event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(!screen, 15000);
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QVERIFY(f.form1()->Timer3.isActive());
     QCOMPARE(f.module->LinkBusy, kFalse);

@@ -13,7 +13,7 @@ constexpr int kListHeight = 315;
 struct Item {
     const char* name;
     ControlKind kind;
-    const char* text;
+    QString text;
     bool visible = true;
 };
 
@@ -127,8 +127,8 @@ QList<ControlSpec> LiveReadings() {
 }
 
 QList<ControlSpec> RightOfPanel() {
-    QList<ControlSpec> specs = Column({{"Combo_output_select", K::ComboList, "CTC out=Not used"},
-                                       {"Combo_input_select", K::ComboList, "CTC inp=Not used"},
+    QList<ControlSpec> specs = Column({{"Combo_output_select", K::ComboList, ListText("Combo_output_select")},
+                                       {"Combo_input_select", K::ComboList, ListText("Combo_input_select")},
                                        {"Text_total1", K::BorderlessTextBox, "Total="},
                                        {"Text_total2", K::BorderlessTextBox, "Total2=", false}},
                                       6360, 2280, 3450, 2400, kListHeight);
@@ -151,12 +151,8 @@ QList<ControlSpec> Display() {
     QList<ControlSpec> specs{{frame, K::Frame, "Display", 120, 4440, 2220, 2175}};
     QList<Item> lists;
     for (const char* name : {"Combo_dsp1l1", "Combo_dsp1l2", "Combo_dsp2l1", "Combo_dsp2l2", "Combo_dsp_alt"})
-        lists.append({name, K::ComboList, ""});
-    specs += Column(lists, 90, 330, 1770, 2040, kListHeight, frame);
-    for (ControlSpec& spec : specs)
-        if (spec.kind == K::ComboList)
-            spec.text = ListText(qPrintable(spec.name));
-    return specs;
+        lists.append({name, K::ComboList, ListText(name)});
+    return specs + Column(lists, 90, 330, 1770, 2040, kListHeight, frame);
 }
 
 QList<ControlSpec> FourToTwenty() {
@@ -173,7 +169,7 @@ QList<ControlSpec> FourToTwenty() {
                      {"Text_4matmp", K::TextBox, "4 ma Tmp="},
                      {"Text_20matmpcnt", K::TextBox, "20 ma Cnt="},
                      {"Text_4matmpcnt", K::TextBox, "4 ma Cnt="},
-                     {"Combo_gas_curve_select", K::ComboList, "Gas Curve Selected", false}},
+                     {"Combo_gas_curve_select", K::ComboList, ListText("Combo_gas_curve_select"), false}},
                     2520, 600, 1920, 2310, kBoxHeight, frame);
     specs.append(ControlSpec("Command_420cal", K::Button, "Calibrate", 2400, 6630, 1215, 195, false));
     return specs;

@@ -351,6 +351,9 @@ void Form_unit_select::releaseIfClosed() {
     if (m_open || m_released || m_handlerDepth > 0 || (m_edits && m_edits->isEditing()))
         return;
     m_released = true;
+    // An exchange that ran inside one of the screen's waits may have put back the hold it found
+    // there; nothing of the screen holds the link any more.
+    m_module.LinkBusy = kFalse;
     deleteLater();
 }
 

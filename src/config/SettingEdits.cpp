@@ -281,13 +281,6 @@ SettingEdits::SettingEdits(ConfigScreen& screen) : QObject(screen.window()), m_s
     }
 }
 
-QStringList SettingEdits::boxNames() {
-    QStringList names;
-    for (const SettingEdit& member : kMembers)
-        names << QLatin1String(member.box);
-    return names;
-}
-
 bool SettingEdits::edit(const QString& box) {
     const SettingEdit* member = FindMember(box);
     if (!member || m_editing)

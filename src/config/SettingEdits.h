@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 class ConfigScreen;
 struct SettingEdit;
@@ -16,9 +15,6 @@ public:
     // Finds the member boxes among the screen window's children and watches them; lives as long as
     // the window does.
     explicit SettingEdits(ConfigScreen& screen);
-
-    // The design names of the member boxes, in table order.
-    static QStringList boxNames();
 
     // Runs the edit of one box as its click does. False when the box is no member or another edit
     // of this family is still running.
