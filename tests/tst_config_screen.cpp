@@ -86,6 +86,7 @@ private slots:
     void login_data();
     void login();
     void loginOnSilentMeter();
+    void secondLoginKeepsOneScreen();
     void refreshExchangesAndPageGuard();
     void boxTexts_data();
     void boxTexts();
@@ -150,6 +151,21 @@ void TestConfigScreen::loginOnSilentMeter() {
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.prompts.history().last().buttons, Prompts::Buttons::OkCancel);
     QVERIFY(f.form1()->Timer3.isActive());
+}
+
+void TestConfigScreen::secondLoginKeepsOneScreen() {
+    ScreenFixture f;
+    QVERIFY(f.ready);
+    QPointer<Form_unit_select> first = f.login(kLevel3);
+    QVERIFY(first);
+    f.emulator.clearLog();
+    QPointer<Form_unit_select> second = f.login(kLevel3);
+    QCOMPARE(second, first);
+    QCOMPARE(f.form1()->findChildren<Form_unit_select*>().size(), 1);
+    // The login's own exchanges only: no second opening.
+    QCOMPARE(f.requests(), (QStringList{"S 024 " + kLevel3, "R 017"}));
+    QCOMPARE(f.form1()->Command_configure->text(), QString("Configure"));
+    QVERIFY(!f.form1()->Timer3.isActive());
 }
 
 void TestConfigScreen::refreshExchangesAndPageGuard() {

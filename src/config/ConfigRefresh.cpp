@@ -158,10 +158,6 @@ void Show(ConfigScreen& screen, const FieldStep& step, const QString& reply) {
 }
 } // namespace
 
-int ConfigRefresh::StepCount() {
-    return int(kFieldSteps.size());
-}
-
 bool ConfigRefresh::ReadAll() {
     Module1& module = m_screen.module();
     QWidget* window = m_screen.window();

@@ -16,9 +16,6 @@ public:
     // The four settings of the frequency output, through checked exchanges. A failed read shows 0.
     bool ReadFrequencyOutput();
 
-    // Number of field steps (the frequency group counts as one).
-    static int StepCount();
-
 private:
     ConfigScreen& m_screen;
 };

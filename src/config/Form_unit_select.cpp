@@ -72,6 +72,18 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
 Form_unit_select::~Form_unit_select() = default;
 
 QPointer<Form_unit_select> Form_unit_select::Open(Form1& form1) {
+    // One screen per meter: a second login while it is open brings it forward instead of starting
+    // a second set of live readings beside it.
+    for (Form_unit_select* open :
+         form1.findChildren<Form_unit_select*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->isOpen()) {
+            form1.Command_configure->setText(kConfigureCaption);
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
     // Owned by the main window, so that it never outlives the link it uses.
     QPointer<Form_unit_select> screen(new Form_unit_select(form1, &form1));
     screen->show();
