@@ -16,7 +16,7 @@
 
 namespace {
 constexpr double kCharMs = 10.0 / 9600 * 1000; // start, 8 data and stop bit a character
-constexpr double kTransactPauseMs = 10;         // taken when the link was not held
+constexpr double kTransactPauseMs = 10;        // taken when the link was not held
 
 double CpuMs() {
     rusage usage{};
@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
         QString reply;
         const double cpu = CpuMs();
         const double waited = TimeMs([&] { f.module->Transact("R 023\r", reply); });
-        std::printf("%-34s %8.1f ms   tool CPU %.2f ms\n", "Transact on a silent meter", waited, CpuMs() - cpu);
+        std::printf("%-34s %8.1f ms   tool CPU %.2f ms\n", "Transact on a silent meter", waited,
+                    CpuMs() - cpu);
     }
 
     MainWindowFixture f({}, true, EmulatorProcess::Pacing::Paced);
@@ -81,7 +82,8 @@ int main(int argc, char* argv[]) {
         listBound += ReadBoundMs(module, table[r].meterIndex);
     for (int index : {22, 38, 36})
         listBound += ReadBoundMs(module, index);
-    Report("whole parameter list (137 rows)", TimeMs([&] { form.parameterList().DisplayParameters(); }), listBound);
+    Report("whole parameter list (137 rows)", TimeMs([&] { form.parameterList().DisplayParameters(); }),
+           listBound);
     form.Timer3.stop();
     return 0;
 }

@@ -42,10 +42,7 @@ const QStringList kUnitReads{"R 022", "R 038", "R 036"};
 struct ScreenFixture : MainWindowFixture {
     explicit ScreenFixture(const QStringList& emulatorArgs = {}, const QStringList& controls = {})
         : MainWindowFixture(emulatorArgs, false) {
-        for (const QString& line : controls)
-            emulator.control(line);
-        connectThroughPortChoice();
-        if (!form1() || !waitForFirstPass())
+        if (!connectWith(controls))
             return;
         module->AccessLevel = 2;
         screen = Form_unit_select::Open(*form1());

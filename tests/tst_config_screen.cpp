@@ -24,10 +24,7 @@ const QString kLevel3 = QStringLiteral("3333");
 struct ScreenFixture : MainWindowFixture {
     explicit ScreenFixture(const QStringList& emulatorArgs = {}, const QStringList& controls = {})
         : MainWindowFixture(emulatorArgs, false) {
-        for (const QString& line : controls)
-            emulator.control(line);
-        connectThroughPortChoice();
-        ready = form1() && waitForFirstPass();
+        ready = connectWith(controls);
         if (ready)
             Form_unit_select::InstallOn(*form1());
     }

@@ -82,9 +82,15 @@ void TestStartup::firmwareVersionCut_data() {
     QTest::newRow("Vr marker") << "R 23 KZ9 Vr 2.0 "
                                << " KZ9 Vr 2.0"
                                << "CRC" << 132;
-    QTest::newRow("S marker") << "R 23 KZ9 S 3.1 A" << " KZ9 S 3.1 " << "Crc" << 134;
-    QTest::newRow("G marker") << "R 23 KZ9 G 1.7 A" << " KZ9 G 1.7 " << "CRC" << 134;
-    QTest::newRow("marker in other case") << "R 23 kz9 vs 4.1 A" << " kz9 vs 4.1 " << "TotE (1crv)" << 138;
+    QTest::newRow("S marker") << "R 23 KZ9 S 3.1 A"
+                              << " KZ9 S 3.1 "
+                              << "Crc" << 134;
+    QTest::newRow("G marker") << "R 23 KZ9 G 1.7 A"
+                              << " KZ9 G 1.7 "
+                              << "CRC" << 134;
+    QTest::newRow("marker in other case") << "R 23 kz9 vs 4.1 A"
+                                          << " kz9 vs 4.1 "
+                                          << "TotE (1crv)" << 138;
 }
 
 void TestStartup::firmwareVersionCut() {

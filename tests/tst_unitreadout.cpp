@@ -38,7 +38,8 @@ void TestUnitReadout::flowCode() {
     ReadUnitCodes(*f.module);
     QCOMPARE(f.requests(), (QStringList{"R 022", "R 038", "R 036"}));
     QCOMPARE(units.FlowUnitCode, code);
-    QCOMPARE((QStringList{units.FlowUnitLabel, units.TotalUnitLabel, units.VelocityUnitLabel, units.AreaUnitLabel}),
+    QCOMPARE((QStringList{units.FlowUnitLabel, units.TotalUnitLabel, units.VelocityUnitLabel,
+                          units.AreaUnitLabel}),
              labels);
 }
 

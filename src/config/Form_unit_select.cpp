@@ -10,6 +10,7 @@
 #include "SelectionLists.h"
 #include "SerialPortControl.h"
 #include "SettingEdits.h"
+#include "TimerWait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -303,11 +304,8 @@ void Form_unit_select::pause(QTimer& timer, int ms) {
     if (!m_open)
         return;
     HandlerScope scope(*this);
-    timer.setInterval(ms);
-    timer.start();
     // Closing the screen stops its timers, which ends the pause.
-    while (timer.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitOnTimer(timer, ms);
 }
 
 void Form_unit_select::EnableWaitFlashMessage() {
@@ -330,12 +328,7 @@ void Form_unit_select::onPrint() {
     if (!m_form1)
         return;
     HandlerScope scope(*this);
-    const FormPrinter::Result result = m_form1->printer().PrintForm(this);
-    if (!result.ok)
-        m_module.prompts().MsgBox(tr("The window could not be printed: %1").arg(result.error));
-    else if (!result.pdfPath.isEmpty())
-        m_module.prompts().MsgBox(
-            tr("No printer is available. The window was saved as %1").arg(result.pdfPath));
+    m_form1->printer().PrintFormAndTell(this, m_module.prompts());
 }
 
 void Form_unit_select::Exit() {

@@ -1,10 +1,10 @@
 #include "Form_com_select.h"
 
 #include "ComPortMap.h"
+#include "FormBuilder.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "SettingsStore.h"
-#include "FormBuilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,7 @@
 #include "FormPrinter.h"
 
+#include "Prompts.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
@@ -101,4 +103,13 @@ FormPrinter::Result FormPrinter::print(const QString& documentName,
     if (!result.ok)
         result.error = QStringLiteral("Could not finish printing to %1.").arg(target);
     return result;
+}
+
+void FormPrinter::PrintFormAndTell(QWidget* window, Prompts& prompts) {
+    const Result result = PrintForm(window);
+    if (!result.ok)
+        prompts.MsgBox(QStringLiteral("The window could not be printed: %1").arg(result.error));
+    else if (!result.pdfPath.isEmpty())
+        prompts.MsgBox(
+            QStringLiteral("No printer is available. The window was saved as %1").arg(result.pdfPath));
 }

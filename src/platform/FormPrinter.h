@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Prompts;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -28,6 +29,8 @@ public:
 
     // The window's image as shown, on one page, shrunk to fit when it is larger.
     Result PrintForm(QWidget* window);
+    // PrintForm, then tells the user where the page went when it is not on a printer, or why not.
+    void PrintFormAndTell(QWidget* window, Prompts& prompts);
     // The lines from the top of the page, then the image with its top-left corner at imagePosTwips,
     // measured in twips of the page (1440 to the inch) from the printable area's corner.
     Result PrintTextAndImage(const QStringList& lines, const QPixmap& image, QPoint imagePosTwips,

@@ -11,8 +11,8 @@ public:
 
     virtual ~Prompts() = default;
     // Cancel gives the empty text. A masked box shows the typed characters as bullets.
-    virtual QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
-                             bool masked = false) = 0;
+    virtual QString InputBox(const QString& prompt, const QString& title = {},
+                             const QString& defaultText = {}, bool masked = false) = 0;
     virtual Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {}) = 0;
     virtual void Beep() = 0;
 };

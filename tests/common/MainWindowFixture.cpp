@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
-MainWindowFixture::MainWindowFixture(const QStringList& emulatorArgs, bool load, EmulatorProcess::Pacing pacing)
+MainWindowFixture::MainWindowFixture(const QStringList& emulatorArgs, bool load,
+                                     EmulatorProcess::Pacing pacing)
     : LinkFixture(emulatorArgs, false, pacing) {
     startup.setPrepareMainWindow([this](Form1& form1) {
         form1.setEndProgram([this] { programEnded = true; });
@@ -22,6 +23,13 @@ void MainWindowFixture::connectThroughPortChoice() {
     Form_com_select* select = startup.Begin();
     select->Combo_com_select->setCurrentIndex(kPort);
     QTest::mouseClick(select->Command_ok, Qt::LeftButton);
+}
+
+bool MainWindowFixture::connectWith(const QStringList& controls) {
+    for (const QString& line : controls)
+        emulator.control(line);
+    connectThroughPortChoice();
+    return form1() && waitForFirstPass();
 }
 
 bool MainWindowFixture::waitForFirstPass(int timeoutMs) {

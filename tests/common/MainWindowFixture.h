@@ -16,6 +16,8 @@ struct MainWindowFixture : LinkFixture {
 
     // Opens the port choice window, picks COM3 and clicks OK; returns once the load has ended.
     void connectThroughPortChoice();
+    // Puts the emulator control lines in force, connects and waits for the first scan pass.
+    bool connectWith(const QStringList& controls);
     // Waits (dispatching events) until the first scan pass has revealed "Configure".
     bool waitForFirstPass(int timeoutMs = 15000);
     // Waits until cond holds, dispatching events.
