@@ -5,7 +5,7 @@ build=${1:-build}
 link=${XDG_RUNTIME_DIR:-/tmp}/kz9-demo-meter
 "$build/bin/kz9-emulator" --link "$link" --model "${KZ9_DEMO_MODEL:-base}" > /dev/null &
 emulator=$!
-trap 'kill $emulator 2>/dev/null || true' EXIT
+trap 'kill $emulator 2>/dev/null || true' EXIT INT TERM
 for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: running under xvfb-run." >&2

@@ -23,6 +23,8 @@ Module1::Module1(Prompts* prompts, SettingsStore* settings, const ComPortMap* po
     m_comm->setObjectName(QStringLiteral("MSComm1"));
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer1.setSingleShot(true);
+    // A coarse timer may end the 200 ms reply wait up to a tenth of it early.
+    m_timer1.setTimerType(Qt::PreciseTimer);
     m_timer1.setInterval(1000);
     m_timerWait.setObjectName(QStringLiteral("Timer_wait"));
     m_timerWait.setSingleShot(true);

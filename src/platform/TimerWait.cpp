@@ -5,6 +5,7 @@
 
 void WaitOnTimer(QTimer& timer, int ms) {
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     timer.start(ms);
     while (timer.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
