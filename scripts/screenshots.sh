@@ -17,10 +17,10 @@ sleep 0.5
 "$build/bin/kz9-service" --port "COM1=$meter" &
 app=$!
 sleep 2
-import -window root "$out/port-choice.png"
+import -window root -trim +repage "$out/port-choice.png"
 kill $app
 "$build/bin/kz9-service" --port "COM1=$meter" --connect &
 app=$!
 sleep 12
-import -window root "$out/main-window.png"
+import -window root -trim +repage "$out/main-window.png"
 kill $app
