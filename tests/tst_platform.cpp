@@ -149,7 +149,7 @@ void TestPlatform::twipsFollowTheScreensDpi() {
 }
 
 // A slice of the designs: controls on the window, inside a frame, hidden at start.
-static const QList<ControlSpec> kDesign = {
+static const QList<ControlDesign> kDesign = {
     {"Frame1", ControlKind::Frame, "Temperature Calibration", 5160, 120, 3495, 1935},
     {"Text_hitmp", ControlKind::TextBox, "Hi Temp=", 120, 360, 2175, 375, true, 0, "Frame1"},
     {"Command_hiressmpl", ControlKind::Button, " <   Kz9 Sampled", 2400, 840, 975, 375, false, 0, "Frame1"},
@@ -170,14 +170,14 @@ void TestPlatform::formBuilderPlacesControls() {
     QWidget window;
     FormBuilder builder(&window);
     builder.add(kDesign);
-    for (const ControlSpec& spec : kDesign) {
-        auto* control = window.findChild<QWidget*>(spec.name);
-        QVERIFY2(control, qPrintable(spec.name));
+    for (const ControlDesign& design : kDesign) {
+        auto* control = window.findChild<QWidget*>(design.name);
+        QVERIFY2(control, qPrintable(design.name));
         QCOMPARE(control->parentWidget(),
-                 spec.parent.isEmpty() ? &window : window.findChild<QWidget*>(spec.parent));
-        QCOMPARE(control->isHidden(), !spec.visible);
-        if (spec.kind != ControlKind::Line)
-            QCOMPARE(control->geometry(), TwipsRect(spec.left, spec.top, spec.width, spec.height));
+                 design.parent.isEmpty() ? &window : window.findChild<QWidget*>(design.parent));
+        QCOMPARE(control->isHidden(), !design.visible);
+        if (design.kind != ControlKind::Line)
+            QCOMPARE(control->geometry(), TwipsRect(design.left, design.top, design.width, design.height));
     }
     // A line of no height in the design is still one pixel high.
     QCOMPARE(builder.control<QFrame>("Line1")->geometry(), QRect(Twips(9840), Twips(4800), Twips(360), 1));

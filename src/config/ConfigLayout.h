@@ -12,7 +12,7 @@ namespace ConfigLayout {
 inline constexpr int kWidthTwips = 11925;
 inline constexpr int kHeightTwips = 8325;
 
-QList<ControlSpec> Controls();
+QList<ControlDesign> Controls();
 
 // Gives every selection list its fixed entries (item data = position) and leaves it showing its
 // initial text, with no entry chosen.

@@ -7,14 +7,14 @@
 
 namespace {
 
-struct BaseRowSpec {
+struct BaseRowEntry {
     int row; // also the meter index
     const char* name;
     const char* formatCode;
 };
 
 // Rows 60..99 (curve #1) are generated below.
-constexpr BaseRowSpec kBaseRows[] = {
+constexpr BaseRowEntry kBaseRows[] = {
     {0, "Flow Eng", "%f"},        {1, "FloAvgCnt", "%f"},
     {2, "FloFltCnt", "%f"},       {3, "TSV_AvgCnt", "%f"},
     {4, "Not used", "%f"},        {5, "TSI_AvgCnt", "%f"},
@@ -71,7 +71,7 @@ constexpr int kBaseEndRow = 137;
 constexpr int kCurvePoints = 20;
 constexpr int kCurveFirstRow = 60;
 
-struct BaseUnitSpec {
+struct BaseUnitEntry {
     int row;
     int unitType;
     const char* unitText;
@@ -79,7 +79,7 @@ struct BaseUnitSpec {
 };
 
 // Base rows that show a unit or use a pattern; the curve rows get theirs when generated.
-constexpr BaseUnitSpec kBaseUnits[] = {
+constexpr BaseUnitEntry kBaseUnits[] = {
     {0, UnitFlow, "", "0.##"},       // Flow Eng
     {32, UnitArea, "", ""},          // pipe_area
     {35, UnitPressure, "", ""},      // ref_press
@@ -93,20 +93,20 @@ constexpr BaseUnitSpec kBaseUnits[] = {
     {112, UnitOwnText, "Deg F", ""}, // RtdLoTemp_F
 };
 
-struct ModelRowSpec {
+struct ModelRowEntry {
     const char* name;
     const char* formatCode;
     int meterIndex;
 };
 
 // Each set starts at row 128 and is followed by its end row.
-constexpr ModelRowSpec kRowsVr[] = {
+constexpr ModelRowEntry kRowsVr[] = {
     {"RTC_Time", "%c", 128}, // 128
     {"Off Time", "%c", 129}, // 129
     {"CRC", "%l", 134},      // 130
 };
 
-constexpr ModelRowSpec kRowsG[] = {
+constexpr ModelRowEntry kRowsG[] = {
     {"Total1", "%f", 20},      // 128
     {"Total2", "%f", 214},     // 129
     {"GasCrvSel", "%c", 211},  // 130
@@ -114,7 +114,7 @@ constexpr ModelRowSpec kRowsG[] = {
     {"CRC", "%l", 217},        // 132
 };
 
-constexpr ModelRowSpec kRowsS[] = {
+constexpr ModelRowEntry kRowsS[] = {
     {"Tmp1_ref", "%f", 208}, // 128
     {"Tmp2_ref", "%f", 209}, // 129
     {"Tmp3_ref", "%f", 210}, // 130
@@ -123,7 +123,7 @@ constexpr ModelRowSpec kRowsS[] = {
 };
 
 // Meter index = row + 10.
-constexpr ModelRowSpec kRowsVs[] = {
+constexpr ModelRowEntry kRowsVs[] = {
     {"ZRO Mean", "%f", 138},           // 128
     {"ZRO Max smpl", "%l", 139},       // 129
     {"ZRO SD", "%f", 140},             // 130
@@ -147,7 +147,7 @@ constexpr ModelRowSpec kRowsVs[] = {
 
 struct ModelSet {
     const char* marker;
-    std::span<const ModelRowSpec> rows;
+    std::span<const ModelRowEntry> rows;
 };
 
 // Tested in this order; every set whose marker is found is applied, so the last one found wins.
@@ -168,11 +168,11 @@ ParameterRow EndRow() {
 
 ParameterTable BuildParameterTable() {
     ParameterTable table;
-    for (const BaseRowSpec& spec : kBaseRows) {
-        ParameterRow& row = table[spec.row];
-        row.name = QString::fromLatin1(spec.name);
-        row.formatCode = QString::fromLatin1(spec.formatCode);
-        row.meterIndex = spec.row;
+    for (const BaseRowEntry& entry : kBaseRows) {
+        ParameterRow& row = table[entry.row];
+        row.name = QString::fromLatin1(entry.name);
+        row.formatCode = QString::fromLatin1(entry.formatCode);
+        row.meterIndex = entry.row;
     }
     for (int k = 1; k <= kCurvePoints; ++k) {
         const int voltRow = kCurveFirstRow - 2 + 2 * k;
@@ -190,11 +190,11 @@ ParameterTable BuildParameterTable() {
             row.meterIndex = point.row;
         }
     }
-    for (const BaseUnitSpec& spec : kBaseUnits) {
-        ParameterRow& row = table[spec.row];
-        row.unitType = spec.unitType;
-        row.unitText = QString::fromLatin1(spec.unitText);
-        row.displayPattern = QString::fromLatin1(spec.displayPattern);
+    for (const BaseUnitEntry& entry : kBaseUnits) {
+        ParameterRow& row = table[entry.row];
+        row.unitType = entry.unitType;
+        row.unitText = QString::fromLatin1(entry.unitText);
+        row.displayPattern = QString::fromLatin1(entry.displayPattern);
     }
     table[kBaseEndRow] = EndRow();
     return table;
@@ -205,11 +205,11 @@ void ApplyModelRows(ParameterTable& table, const QString& firmwareVersion) {
         if (!firmwareVersion.contains(QLatin1String(set.marker), Qt::CaseSensitive))
             continue;
         int rowNumber = kFirstModelRow;
-        for (const ModelRowSpec& spec : set.rows) {
+        for (const ModelRowEntry& entry : set.rows) {
             ParameterRow row;
-            row.name = QString::fromLatin1(spec.name);
-            row.formatCode = QString::fromLatin1(spec.formatCode);
-            row.meterIndex = spec.meterIndex;
+            row.name = QString::fromLatin1(entry.name);
+            row.formatCode = QString::fromLatin1(entry.formatCode);
+            row.meterIndex = entry.meterIndex;
             table[rowNumber++] = row;
         }
         table[rowNumber] = EndRow();

@@ -2,7 +2,7 @@
 
 namespace {
 
-struct VariableSpec {
+struct VariableEntry {
     const char* name;
     int gridLine;
     int meterIndex;
@@ -13,7 +13,7 @@ struct VariableSpec {
 
 // In grid order, not meter-index order. "Volt" (rows 9, 16) and "volt" (row 18) differ in case and are
 // shown as written.
-constexpr VariableSpec kVariables[] = {
+constexpr VariableEntry kVariables[] = {
     /*  0 */ {"FlowEng", 2, 0, 1, "", "0.###"},
     /*  1 */ {"CSVAvgCnt", 3, 1, 0, "", "0.#"},
     /*  2 */ {"CSVFltCnt", 4, 2, 0, "", "0.#"},
@@ -41,16 +41,16 @@ constexpr VariableSpec kVariables[] = {
 VariableTable BuildVariableTable() {
     VariableTable table;
     std::size_t row = 0;
-    for (const VariableSpec& spec : kVariables) {
+    for (const VariableEntry& entry : kVariables) {
         VariableRow& r = table[row++];
-        r.name = QString::fromLatin1(spec.name);
+        r.name = QString::fromLatin1(entry.name);
         r.flag = kTrue;
-        r.gridLine = spec.gridLine;
+        r.gridLine = entry.gridLine;
         r.gridColumn = 1;
-        r.meterIndex = spec.meterIndex;
-        r.unitType = spec.unitType;
-        r.unitText = QString::fromLatin1(spec.unitText);
-        r.displayPattern = QString::fromLatin1(spec.displayPattern);
+        r.meterIndex = entry.meterIndex;
+        r.unitType = entry.unitType;
+        r.unitText = QString::fromLatin1(entry.unitText);
+        r.displayPattern = QString::fromLatin1(entry.displayPattern);
     }
     table[row].name = QStringLiteral("END");
     return table;

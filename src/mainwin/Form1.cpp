@@ -25,7 +25,7 @@ const QString kPleaseWait = QStringLiteral("PLEASE WAIT...");
 const QString kBlankCaption = QString(15, QLatin1Char(' '));
 
 using K = ControlKind;
-const QList<ControlSpec> kControls = {
+const QList<ControlDesign> kControls = {
     {"Frame1", K::Frame, "KZ9 variables", 240, 240, 3975, 375},
     {"MSFlexGrid1", K::Grid, {}, 240, 720, 3975, 5655},
     {"Command_acq", K::Button, "Acquire data to Excel file", 4320, 1920, 975, 735},

@@ -38,18 +38,18 @@ QPlainTextEdit* MultiLineTextBox(const QString& text, bool border) {
     return box;
 }
 
-QFrame* Line(const ControlSpec& spec) {
+QFrame* Line(const ControlDesign& design) {
     auto* line = new QFrame;
-    line->setFrameShape(spec.width >= spec.height ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShape(design.width >= design.height ? QFrame::HLine : QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
     line->setLineWidth(1);
     return line;
 }
 
 // A line of no thickness in the design still takes one pixel to be drawn.
-QRect Geometry(const ControlSpec& spec) {
-    QRect rect = TwipsRect(spec.left, spec.top, spec.width, spec.height);
-    if (spec.kind == ControlKind::Line) {
+QRect Geometry(const ControlDesign& design) {
+    QRect rect = TwipsRect(design.left, design.top, design.width, design.height);
+    if (design.kind == ControlKind::Line) {
         rect.setWidth(qMax(1, rect.width()));
         rect.setHeight(qMax(1, rect.height()));
     }
@@ -57,35 +57,35 @@ QRect Geometry(const ControlSpec& spec) {
 }
 } // namespace
 
-QWidget* FormBuilder::create(const ControlSpec& spec) {
-    switch (spec.kind) {
+QWidget* FormBuilder::create(const ControlDesign& design) {
+    switch (design.kind) {
     case ControlKind::Button:
-        return new CommandButton(spec.text);
+        return new CommandButton(design.text);
     case ControlKind::Label: {
-        auto* label = new QLabel(spec.text);
+        auto* label = new QLabel(design.text);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
         return label;
     }
     case ControlKind::TextBox:
-        return TextBox(spec.text, true);
+        return TextBox(design.text, true);
     case ControlKind::BorderlessTextBox:
-        return TextBox(spec.text, false);
+        return TextBox(design.text, false);
     case ControlKind::MultiLineTextBox:
-        return MultiLineTextBox(spec.text, true);
+        return MultiLineTextBox(design.text, true);
     case ControlKind::BorderlessMultiLineTextBox:
-        return MultiLineTextBox(spec.text, false);
+        return MultiLineTextBox(design.text, false);
     case ControlKind::Frame:
-        return new QGroupBox(spec.text);
+        return new QGroupBox(design.text);
     case ControlKind::ComboList: {
         auto* combo = new QComboBox;
-        combo->setPlaceholderText(spec.text);
+        combo->setPlaceholderText(design.text);
         return combo;
     }
     case ControlKind::CheckBox:
-        return new QCheckBox(spec.text);
+        return new QCheckBox(design.text);
     case ControlKind::Line:
-        return Line(spec);
+        return Line(design);
     case ControlKind::Grid:
         return new FlexGrid;
     }
@@ -98,29 +98,29 @@ FormBuilder::FormBuilder(QWidget* window) : m_window(window) {
     window->setFont(font);
 }
 
-QWidget* FormBuilder::add(const ControlSpec& spec) {
-    if (spec.name.isEmpty() || find(spec.name))
-        qFatal("FormBuilder: control name \"%s\" is empty or used twice", qPrintable(spec.name));
-    QWidget* parent = spec.parent.isEmpty() ? m_window : find(spec.parent);
+QWidget* FormBuilder::add(const ControlDesign& design) {
+    if (design.name.isEmpty() || find(design.name))
+        qFatal("FormBuilder: control name \"%s\" is empty or used twice", qPrintable(design.name));
+    QWidget* parent = design.parent.isEmpty() ? m_window : find(design.parent);
     if (!parent)
-        Missing(spec.parent);
-    QWidget* widget = create(spec);
+        Missing(design.parent);
+    QWidget* widget = create(design);
     widget->setParent(parent);
-    widget->setObjectName(spec.name);
-    widget->setGeometry(Geometry(spec));
-    if (spec.pointSize > 0) {
+    widget->setObjectName(design.name);
+    widget->setGeometry(Geometry(design));
+    if (design.pointSize > 0) {
         QFont font = widget->font();
-        font.setPointSize(spec.pointSize);
+        font.setPointSize(design.pointSize);
         widget->setFont(font);
     }
-    if (!spec.visible)
+    if (!design.visible)
         widget->hide();
     return widget;
 }
 
-void FormBuilder::add(const QList<ControlSpec>& specs) {
-    for (const ControlSpec& spec : specs)
-        add(spec);
+void FormBuilder::add(const QList<ControlDesign>& designs) {
+    for (const ControlDesign& design : designs)
+        add(design);
 }
 
 void FormBuilder::setDesignSize(int widthTwips, int heightTwips) {

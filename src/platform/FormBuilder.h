@@ -22,10 +22,10 @@ enum class ControlKind {
 
 // One line of a window's design table. Positions and sizes are twips; a control whose parent names a
 // frame is placed inside that frame. A point size of 0 keeps the default font size.
-struct ControlSpec {
+struct ControlDesign {
     // Not an aggregate, so that tables may leave out the trailing fields without warnings.
-    ControlSpec(QString name, ControlKind kind, QString text, int left, int top, int width, int height,
-                bool visible = true, int pointSize = 0, QString parent = {})
+    ControlDesign(QString name, ControlKind kind, QString text, int left, int top, int width, int height,
+                  bool visible = true, int pointSize = 0, QString parent = {})
         : name(std::move(name)), kind(kind), text(std::move(text)), left(left), top(top), width(width),
           height(height), visible(visible), pointSize(pointSize), parent(std::move(parent)) {}
 
@@ -56,8 +56,8 @@ public:
 
     explicit FormBuilder(QWidget* window);
 
-    QWidget* add(const ControlSpec& spec);
-    void add(const QList<ControlSpec>& specs);
+    QWidget* add(const ControlDesign& design);
+    void add(const QList<ControlDesign>& designs);
 
     // The control of that name and type; a design name that is missing or of another type is a
     // programming error and stops the program with its name.
@@ -76,7 +76,7 @@ public:
 private:
     QWidget* find(const QString& name) const;
     [[noreturn]] static void Missing(const QString& name);
-    static QWidget* create(const ControlSpec& spec);
+    static QWidget* create(const ControlDesign& design);
 
     QWidget* m_window;
 };
