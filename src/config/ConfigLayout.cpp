@@ -159,7 +159,7 @@ QList<ControlDesign> Display() {
 QList<ControlDesign> FourToTwenty() {
     const QString frame = QStringLiteral("Frame_420");
     QList<ControlDesign> designs{{frame, K::Frame, "4-20 ma", 2400, 4320, 4950, 2295},
-                                 {"Frame6", K::Frame, "Flow          ", 120, 270, 2280, 255, true, 0, frame},
+                                 {"Frame6", K::Frame, "Flow", 120, 270, 2280, 255, true, 0, frame},
                                  {"Frame10", K::Frame, "Temperature", 2520, 270, 2310, 255, true, 0, frame}};
     designs += Column({{"Text_20maFlo", K::TextBox, "20 ma Flo="},
                        {"Text_4maFlo", K::TextBox, "4 ma Flo="},
