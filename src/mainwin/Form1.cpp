@@ -46,6 +46,20 @@ const QList<ControlDesign> kControls = {
     {"Text1_wait", K::BorderlessMultiLineTextBox, "Please Wait\r\nGetting KZ9 Data...\r\n", 3240, 2400, 3855,
      1215, true, 18},
 };
+// Both grids: lines, columns and headers as designed; at load the name column (1) and the value
+// column (2) get their widths, and the value column is aligned left and top.
+template <class Layout> void SizeGrid(FlexGrid& grid) {
+    grid.setRows(Layout::Rows);
+    grid.setCols(Layout::Cols);
+    grid.setFixedRows(Layout::FixedRows);
+    grid.setFixedCols(Layout::FixedCols);
+}
+
+template <class Layout> void SetColumnWidths(FlexGrid& grid) {
+    grid.setColWidth(1, Layout::NameColumnWidth);
+    grid.setColWidth(2, Layout::ValueColumnWidth);
+    grid.setColAlignment(2, 0);
+}
 } // namespace
 
 Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(module) {
@@ -125,25 +139,15 @@ void Form1::buildControls() {
     Command3 = builder.control<QPushButton>("Command3");
     Text1_wait->setReadOnly(true);
 
-    MSFlexGrid1->setRows(VariableGridLayout::Rows);
-    MSFlexGrid1->setCols(VariableGridLayout::Cols);
-    MSFlexGrid1->setFixedRows(VariableGridLayout::FixedRows);
-    MSFlexGrid1->setFixedCols(VariableGridLayout::FixedCols);
-    MSFlexGrid2->setRows(ParameterGridLayout::Rows);
-    MSFlexGrid2->setCols(ParameterGridLayout::Cols);
-    MSFlexGrid2->setFixedRows(ParameterGridLayout::FixedRows);
-    MSFlexGrid2->setFixedCols(ParameterGridLayout::FixedCols);
+    SizeGrid<VariableGridLayout>(*MSFlexGrid1);
+    SizeGrid<ParameterGridLayout>(*MSFlexGrid2);
     for (int column = 0; column < ParameterGridLayout::Cols; ++column)
         MSFlexGrid2->setTextMatrix(0, column, QLatin1String(ParameterGridTitles[column]));
 }
 
 void Form1::layOutGrids() {
-    MSFlexGrid1->setColWidth(1, VariableGridLayout::NameColumnWidth);
-    MSFlexGrid1->setColWidth(2, VariableGridLayout::ValueColumnWidth);
-    MSFlexGrid1->setColAlignment(2, 0);
-    MSFlexGrid2->setColWidth(ParameterGridLayout::NameColumn, ParameterGridLayout::NameColumnWidth);
-    MSFlexGrid2->setColWidth(ParameterGridLayout::ValueColumn, ParameterGridLayout::ValueColumnWidth);
-    MSFlexGrid2->setColAlignment(ParameterGridLayout::ValueColumn, 0);
+    SetColumnWidths<VariableGridLayout>(*MSFlexGrid1);
+    SetColumnWidths<ParameterGridLayout>(*MSFlexGrid2);
 }
 
 void Form1::fillParameterGrid() {
