@@ -1,6 +1,7 @@
 #include "Form_unit_select.h"
 
 #include "BoxText.h"
+#include "ConfigFiles.h"
 #include "ConfigLayout.h"
 #include "Form1.h"
 #include "FormBuilder.h"
@@ -64,6 +65,7 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     m_edits = new SettingEdits(*this);
     connect(m_edits, &SettingEdits::editFinished, this, &Form_unit_select::releaseIfClosed);
     new SelectionLists(*this);
+    new ConfigFiles(*this, form1.parameterTable());
 
     connect(Command_refresh, &QPushButton::clicked, this, &Form_unit_select::UpdateCfgScreen);
     connect(Command_print, &QPushButton::clicked, this, &Form_unit_select::onPrint);
@@ -306,6 +308,11 @@ void Form_unit_select::pause(QTimer& timer, int ms) {
     HandlerScope scope(*this);
     // Closing the screen stops its timers, which ends the pause.
     WaitOnTimer(timer, ms);
+}
+
+void Form_unit_select::runHeld(const std::function<void()>& procedure) {
+    HandlerScope scope(*this);
+    procedure();
 }
 
 void Form_unit_select::EnableWaitFlashMessage() {

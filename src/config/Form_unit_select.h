@@ -3,6 +3,7 @@
 #include "ConfigRefresh.h"
 #include "ConfigScreen.h"
 #include "LiveReadings.h"
+#include "ProcedureScreen.h"
 
 #include <QHash>
 #include <QPointer>
@@ -22,7 +23,7 @@ class SettingEdits;
 // panel and the buttons of the meter procedures. Opened by a granted login on the main window; it
 // keeps the main window's scan off while it is open and ends with "Exit", the window frame or an
 // access level of 0.
-class Form_unit_select : public QWidget, public ConfigScreen {
+class Form_unit_select : public QWidget, public ConfigScreen, public ProcedureScreen {
     Q_OBJECT
 public:
     explicit Form_unit_select(Form1& form1, QWidget* parent = nullptr);
@@ -47,8 +48,11 @@ public:
     void setLastValue(const QString& box, double value) override { m_lastValues.insert(box, value); }
     bool isOpen() const override { return m_open; }
 
-    void EnableWaitFlashMessage();
-    void DisableWaitFlashMessage();
+    // ProcedureScreen
+    void EnableWaitFlashMessage() override;
+    void DisableWaitFlashMessage() override;
+    QString configIndexList() const override { return ConfigIndexList; }
+    void runHeld(const std::function<void()>& procedure) override;
     // The pause of the EE commands, on Timer_delay.
     void DelayPause(int ms);
 

@@ -1,5 +1,6 @@
 #include "Module1.h"
 
+#include "Form_file_select.h"
 #include "NumberText.h"
 #include "SerialPortControl.h"
 #include "TimerWait.h"
@@ -135,6 +136,16 @@ bool Module1::AwaitReply(QString& reply) {
 
 void Module1::WaitMs(int ms) {
     WaitOnTimer(m_timerWait, ms);
+}
+
+QString Module1::PickFileName(const QString& initial) {
+    return fileSelect().PickFileName(initial);
+}
+
+Form_file_select& Module1::fileSelect() {
+    if (!m_fileSelect)
+        m_fileSelect = std::make_unique<Form_file_select>();
+    return *m_fileSelect;
 }
 
 void Module1::TrimAtCr(QString& text) {
