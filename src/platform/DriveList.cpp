@@ -25,10 +25,10 @@ QList<DriveEntry> OrderDrives(const QList<MountedVolume>& volumes, const QString
     QList<MountedVolume> others;
     QString rootName;
     for (const MountedVolume& volume : volumes) {
-        if (Clean(volume.rootPath) == Clean(rootPath))
-            rootName = volume.name;
-        else
+        if (Clean(volume.rootPath) != Clean(rootPath))
             others.append(volume);
+        else if (rootName.isEmpty())
+            rootName = volume.name;
     }
     add(rootPath, rootName);
     add(homePath, QStringLiteral("home"));

@@ -129,7 +129,7 @@ bool Form_file_select::setFolder(const QString& folder) {
     if (!Readable(clean))
         return false;
     // The drive stays while it holds the folder; otherwise the drive that holds it comes up.
-    if (!FolderOnDrive(m_drive, clean)) {
+    if (Drive1->findData(m_drive) < 0 || !FolderOnDrive(m_drive, clean)) {
         QList<DriveEntry> drives;
         for (int i = 0; i < Drive1->count(); ++i)
             drives.append({Drive1->itemData(i).toString(), Drive1->itemText(i)});
