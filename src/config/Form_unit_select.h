@@ -53,6 +53,7 @@ public:
     void DisableWaitFlashMessage() override;
     QString configIndexList() const override { return ConfigIndexList; }
     void runHeld(const std::function<void()>& procedure) override;
+    int msToLiveReadings() const override { return Timer1.isActive() ? Timer1.remainingTime() : -1; }
     // The pause of the EE commands, on Timer_delay.
     void DelayPause(int ms);
 

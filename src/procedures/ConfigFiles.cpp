@@ -139,8 +139,10 @@ void ConfigFiles::Save() {
             return;
         file.writeLine(reply);
         textfile->setText(ShownConfigLine(reply));
-        // Lets the window show the line and the live readings take their turn.
-        module.WaitMs(1);
+        // Lets the window show the line, and the live readings take their turn: a save does not
+        // hold the link between its reads.
+        const int due = screen.msToLiveReadings();
+        module.WaitMs(due >= 0 && due < kLiveTurnMs ? due + 1 : 1);
         if (!screen.isOpen())
             return;
     }

@@ -32,6 +32,9 @@ public:
 
     static constexpr int kSettleMs = 500; // after each set request of a recall
     static constexpr int kAttempts = 2;   // set and read back, per line of a recall
+    // A save waits for a tick of the live readings due this soon, rather than let it fall into its
+    // next read, where the held link would make the panel skip it.
+    static constexpr int kLiveTurnMs = 100;
 
 private:
     // Runs procedure unless another one of this family is running.

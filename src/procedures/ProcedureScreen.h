@@ -26,6 +26,9 @@ public:
     // finished opening.
     virtual QString configIndexList() const = 0;
 
+    // Milliseconds until the live readings' next tick; -1 when they are stopped.
+    virtual int msToLiveReadings() const = 0;
+
     // Runs a procedure that waits: the screen, and everything it owns, stays in memory until the
     // procedure returns, even when the screen is closed meanwhile.
     virtual void runHeld(const std::function<void()>& procedure) = 0;
