@@ -168,6 +168,7 @@ private slots:
     void recallStoppedBeforeWriting_data();
     void recallStoppedBeforeWriting();
     void recallNeedsLevelTwo();
+    void recallStopsWithTheScreen();
     void compareShowsWhatARecallWouldChange();
 };
 
@@ -375,6 +376,7 @@ void TestConfigFiles::recallOfAnUnchangedFile() {
     f.emulator.clearLog();
 
     // Every value set to what it already is, read back equal: no box at all.
+    QSignalSpy shown(f.screen->Textfile, &QLineEdit::textChanged);
     f.pickFile(name);
     f.prompts.expectMessage(RecallQuestion(name));
     f.click("Command_recall_cfg");
@@ -383,6 +385,11 @@ void TestConfigFiles::recallOfAnUnchangedFile() {
     const QStringList requests = f.requests();
     QCOMPARE(requests.mid(0, 2 * 93), RecallRequests(lines));
     QVERIFY(EndsWithRefresh(requests, 2 * 93));
+    // The box showed each read-back, the password masked.
+    QCOMPARE(shown.size(), 93);
+    QCOMPARE(shown.at(0).first().toString(), QString("R 22 2"));
+    QVERIFY(shown.contains(QVariantList{"R 42 ****"}));
+    QVERIFY(!shown.contains(QVariantList{"R 42 1111"}));
     QCOMPARE(f.module->LinkBusy, kFalse);
     QVERIFY(f.screen->Textfile->isHidden());
     QVERIFY(f.screen->Text_wait_msg->isHidden());
@@ -442,6 +449,9 @@ void TestConfigFiles::recallMismatch() {
     f.prompts.expectMessage(kMismatch + box, [&] {
         heldDuringBox =
             f.module->LinkBusy && f.screen->Textfile->isVisible() && f.screen->Timer_msg_flash.isActive();
+        // Another file button meanwhile is not taken: no picker, no prompt.
+        f.click("Command_save_cfg");
+        heldDuringBox = heldDuringBox && f.picker().isHidden();
         return goOn ? Prompts::Answer::Ok : Prompts::Answer::Cancel;
     });
     f.click("Command_recall_cfg");
@@ -538,6 +548,30 @@ void TestConfigFiles::recallNeedsLevelTwo() {
     QVERIFY(f.picker().isHidden());
     QCOMPARE(f.requests(), QStringList());
     QCOMPARE(f.module->LinkBusy, kFalse);
+}
+
+void TestConfigFiles::recallStopsWithTheScreen() {
+    FilesFixture f;
+    QVERIFY(f.ready());
+    const QString name = f.dir.filePath("meter.txt");
+    QVERIFY(WriteLines(name, {"R 29 0.75", "R 30 900", "R 40 0.25"}));
+    f.pickFile(name);
+    f.prompts.expectMessage(RecallQuestion(name), [&] {
+        // The screen goes (its Exit) while the recall waits after its first set request.
+        f.onceWhen([&] { return f.requests().contains("S 29 0.75"); },
+                   [&] { QTest::mouseClick(f.screen->Command_exit, Qt::LeftButton); });
+        return Prompts::Answer::Ok;
+    });
+    QPointer<Form_unit_select> screen = f.screen;
+    f.click("Command_recall_cfg");
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QTRY_VERIFY(!screen);
+    // Nothing after the close: no further line, no refresh.
+    const QStringList requests = f.requests();
+    QVERIFY(!requests.contains("S 30 900"));
+    QVERIFY(!requests.contains("R 052"));
+    QCOMPARE(f.module->LinkBusy, kFalse);
+    QVERIFY(f.form1()->Timer3.isActive());
 }
 
 void TestConfigFiles::compareShowsWhatARecallWouldChange() {

@@ -115,11 +115,8 @@ void ConfigFiles::Save() {
     if (indexes.isEmpty())
         return; // the screen is still opening
 
-    const QString name = module.PickFileName(kFilePattern);
-    if (name.isEmpty() || !screen.isOpen())
-        return;
-    if (prompts.MsgBox(SaveQuestion(name), Prompts::Buttons::OkCancel) != Prompts::Answer::Ok ||
-        !screen.isOpen())
+    const QString name = chooseFile(SaveQuestion);
+    if (name.isEmpty())
         return;
     ConfigFileWriter file;
     if (!file.open(name)) {
@@ -169,11 +166,8 @@ void ConfigFiles::Recall() {
         return;
 
     LinkHold hold(module);
-    const QString name = module.PickFileName(kFilePattern);
-    if (name.isEmpty() || !screen.isOpen())
-        return;
-    if (prompts.MsgBox(RecallQuestion(name), Prompts::Buttons::OkCancel) != Prompts::Answer::Ok ||
-        !screen.isOpen())
+    const QString name = chooseFile(RecallQuestion);
+    if (name.isEmpty())
         return;
     const std::optional<QList<ConfigLine>> lines = readFile(name);
     if (!lines || !screen.isOpen())
@@ -228,8 +222,8 @@ void ConfigFiles::Compare() {
     Module1& module = screen.module();
     if (screen.configIndexList().isEmpty())
         return;
-    const QString name = module.PickFileName(kFilePattern);
-    if (name.isEmpty() || !screen.isOpen())
+    const QString name = chooseFile(nullptr);
+    if (name.isEmpty())
         return;
     const std::optional<QList<ConfigLine>> lines = readFile(name);
     if (!lines || !screen.isOpen())
@@ -256,6 +250,17 @@ void ConfigFiles::Compare() {
     m_compareTable = new Form_cfg_compare(name, rows, screen.window());
     m_compareTable->show();
     m_compareTable->raise();
+}
+
+QString ConfigFiles::chooseFile(QString (*question)(const QString& name)) {
+    const QString name = m_screen.module().PickFileName(kFilePattern);
+    if (name.isEmpty() || !m_screen.isOpen())
+        return {};
+    if (question && (m_screen.module().prompts().MsgBox(question(name), Prompts::Buttons::OkCancel) !=
+                         Prompts::Answer::Ok ||
+                     !m_screen.isOpen()))
+        return {};
+    return name;
 }
 
 std::optional<QList<ConfigLine>> ConfigFiles::readFile(const QString& name) {

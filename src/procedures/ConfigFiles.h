@@ -39,6 +39,9 @@ public:
 private:
     // Runs procedure unless another one of this family is running.
     void run(void (ConfigFiles::*procedure)());
+    // The name the user picks and, when there is a question, confirms with OK; empty when the user
+    // gave none or the screen closed meanwhile.
+    QString chooseFile(QString (*question)(const QString& name));
     // The checked lines of a file, or nothing after a box that says why not.
     std::optional<QList<ConfigLine>> readFile(const QString& name);
 
