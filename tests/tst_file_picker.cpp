@@ -404,6 +404,7 @@ void TestFilePicker::screenshot() {
         return QList<DriveEntry>{{"/", "/"},
                                  {drive.path(), QDir::toNativeSeparators(drive.path()) + " [home]"}};
     });
+    picker.Drive1->setCurrentIndex(1);
     QVERIFY(picker.setFolder(configs));
     WhenReady shoot(
         picker, [&] { return picker.isVisible() && !picker.fileEntryRect("meter-004712.txt").isEmpty(); },

@@ -61,6 +61,12 @@ Form_file_select::Form_file_select(QWidget* parent)
     File1->setModel(m_files);
     File1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    // The folder model reads folders in the background: the chosen folder comes into view once the
+    // folders on the way to it have been read.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (FolderOnDrive(loaded, m_folder))
+            Dir1->scrollTo(m_folders->index(m_folder));
+    });
     connect(Drive1, &QComboBox::currentIndexChanged, this, &Form_file_select::onDriveChanged);
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &Form_file_select::onFolderChosen);
