@@ -158,7 +158,8 @@ private slots:
     void saveWithUnansweredIndexes();
     void saveThatCannotWrite_data();
     void saveThatCannotWrite();
-    void saveStoppedHalfWayKeepsTheOldFile();
+    void stoppedByTheScreen_data();
+    void stoppedByTheScreen();
     void liveReadingsGoOnDuringASave();
     void recallOfAnUnchangedFile();
     void recallMismatch_data();
@@ -168,7 +169,6 @@ private slots:
     void recallStoppedBeforeWriting_data();
     void recallStoppedBeforeWriting();
     void recallNeedsLevelTwo();
-    void recallStopsWithTheScreen();
     void compareShowsWhatARecallWouldChange();
 };
 
@@ -323,27 +323,49 @@ void TestConfigFiles::saveThatCannotWrite() {
     QVERIFY(!QFile::exists("*.txt"));
 }
 
-void TestConfigFiles::saveStoppedHalfWayKeepsTheOldFile() {
+void TestConfigFiles::stoppedByTheScreen_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("closeAt"); // the request after which the screen goes
+    QTest::addColumn<QString>("neverSent");
+    QTest::newRow("save") << "Command_save_cfg"
+                          << "R 60"
+                          << "R 127";
+    QTest::newRow("recall") << "Command_recall_cfg"
+                            << "S 29 0.75"
+                            << "S 30 900";
+}
+
+void TestConfigFiles::stoppedByTheScreen() {
+    QFETCH(QString, button);
+    QFETCH(QString, closeAt);
+    QFETCH(QString, neverSent);
     FilesFixture f;
     QVERIFY(f.ready());
+    const bool save = button == "Command_save_cfg";
+    // A save would replace this file; a recall writes it into the meter.
     const QString name = f.dir.filePath("meter.txt");
-    QVERIFY(WriteBytes(name, "R 29 0.25\r\n"));
+    const QByteArray old = "R 29 0.75\r\nR 30 900\r\nR 40 0.25\r\n";
+    QVERIFY(WriteBytes(name, old));
     f.pickFile(name);
-    f.prompts.expectMessage(SaveQuestion(name), [&] {
-        // The screen goes (its Exit) while the save is half-way through its reads.
-        f.onceWhen([&] { return f.requests().contains("R 60"); },
+    f.prompts.expectMessage(save ? SaveQuestion(name) : RecallQuestion(name), [&] {
+        // The screen goes (its Exit) while the procedure is half-way through.
+        f.onceWhen([&] { return f.requests().contains(closeAt); },
                    [&] { QTest::mouseClick(f.screen->Command_exit, Qt::LeftButton); });
         return Prompts::Answer::Ok;
     });
     QPointer<Form_unit_select> screen = f.screen;
-    f.click("Command_save_cfg");
+    f.click(qPrintable(button));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
-    QVERIFY(!f.requests().contains("R 127"));
-    QCOMPARE(FileBytes(name), QByteArray("R 29 0.25\r\n"));
-    // No half-written file is left beside it.
-    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"meter.txt"});
     QTRY_VERIFY(!screen);
+    // Nothing after the close: no further exchange of the procedure, no refresh.
+    const QStringList requests = f.requests();
+    QVERIFY(!requests.contains(neverSent));
+    QVERIFY(!requests.contains("R 052"));
     QCOMPARE(f.module->LinkBusy, kFalse);
+    QVERIFY(f.form1()->Timer3.isActive());
+    // The earlier file as it was, and no half-written one beside it.
+    QCOMPARE(FileBytes(name), old);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"meter.txt"});
 }
 
 void TestConfigFiles::liveReadingsGoOnDuringASave() {
@@ -548,30 +570,6 @@ void TestConfigFiles::recallNeedsLevelTwo() {
     QVERIFY(f.picker().isHidden());
     QCOMPARE(f.requests(), QStringList());
     QCOMPARE(f.module->LinkBusy, kFalse);
-}
-
-void TestConfigFiles::recallStopsWithTheScreen() {
-    FilesFixture f;
-    QVERIFY(f.ready());
-    const QString name = f.dir.filePath("meter.txt");
-    QVERIFY(WriteLines(name, {"R 29 0.75", "R 30 900", "R 40 0.25"}));
-    f.pickFile(name);
-    f.prompts.expectMessage(RecallQuestion(name), [&] {
-        // The screen goes (its Exit) while the recall waits after its first set request.
-        f.onceWhen([&] { return f.requests().contains("S 29 0.75"); },
-                   [&] { QTest::mouseClick(f.screen->Command_exit, Qt::LeftButton); });
-        return Prompts::Answer::Ok;
-    });
-    QPointer<Form_unit_select> screen = f.screen;
-    f.click("Command_recall_cfg");
-    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
-    QTRY_VERIFY(!screen);
-    // Nothing after the close: no further line, no refresh.
-    const QStringList requests = f.requests();
-    QVERIFY(!requests.contains("S 30 900"));
-    QVERIFY(!requests.contains("R 052"));
-    QCOMPARE(f.module->LinkBusy, kFalse);
-    QVERIFY(f.form1()->Timer3.isActive());
 }
 
 void TestConfigFiles::compareShowsWhatARecallWouldChange() {

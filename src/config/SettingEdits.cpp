@@ -2,6 +2,7 @@
 
 #include "BoxText.h"
 #include "ConfigScreen.h"
+#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
@@ -253,22 +254,6 @@ bool Exchange(Module1& module, const QString& request, QString& reply) {
     module.SendRequest(request);
     return module.AwaitReply(reply);
 }
-
-// Holds the live readings off for the length of an edit and gives LinkBusy back its former state,
-// also when the edit ends early.
-class LinkHold {
-public:
-    explicit LinkHold(Module1& module) : m_module(module), m_before(module.LinkBusy) {
-        module.LinkBusy = kTrue;
-    }
-    ~LinkHold() { m_module.LinkBusy = m_before; }
-    LinkHold(const LinkHold&) = delete;
-    LinkHold& operator=(const LinkHold&) = delete;
-
-private:
-    Module1& m_module;
-    Flag16 m_before;
-};
 
 } // namespace
 

@@ -166,11 +166,8 @@ void ConfigFiles::Recall() {
         return;
 
     LinkHold hold(module);
-    const QString name = chooseFile(RecallQuestion);
-    if (name.isEmpty())
-        return;
-    const std::optional<QList<ConfigLine>> lines = readFile(name);
-    if (!lines || !screen.isOpen())
+    const std::optional<QList<ConfigLine>> lines = chooseLines(RecallQuestion).second;
+    if (!lines)
         return;
 
     auto* textfile = screen.window()->findChild<QLineEdit*>(QStringLiteral("Textfile"));
@@ -222,11 +219,8 @@ void ConfigFiles::Compare() {
     Module1& module = screen.module();
     if (screen.configIndexList().isEmpty())
         return;
-    const QString name = chooseFile(nullptr);
-    if (name.isEmpty())
-        return;
-    const std::optional<QList<ConfigLine>> lines = readFile(name);
-    if (!lines || !screen.isOpen())
+    const auto [name, lines] = chooseLines(nullptr);
+    if (!lines)
         return;
 
     const LinkHold hold(module);
@@ -252,7 +246,7 @@ void ConfigFiles::Compare() {
     m_compareTable->raise();
 }
 
-QString ConfigFiles::chooseFile(QString (*question)(const QString& name)) {
+QString ConfigFiles::chooseFile(Question question) {
     const QString name = m_screen.module().PickFileName(kFilePattern);
     if (name.isEmpty() || !m_screen.isOpen())
         return {};
@@ -261,6 +255,16 @@ QString ConfigFiles::chooseFile(QString (*question)(const QString& name)) {
                      !m_screen.isOpen()))
         return {};
     return name;
+}
+
+std::pair<QString, std::optional<QList<ConfigLine>>> ConfigFiles::chooseLines(Question question) {
+    const QString name = chooseFile(question);
+    if (name.isEmpty())
+        return {};
+    std::optional<QList<ConfigLine>> lines = readFile(name);
+    if (!m_screen.isOpen())
+        return {};
+    return {name, lines};
 }
 
 std::optional<QList<ConfigLine>> ConfigFiles::readFile(const QString& name) {

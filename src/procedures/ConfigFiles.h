@@ -39,9 +39,14 @@ public:
 private:
     // Runs procedure unless another one of this family is running.
     void run(void (ConfigFiles::*procedure)());
+    // The confirmation asked about a chosen file's name.
+    using Question = QString (*)(const QString& name);
     // The name the user picks and, when there is a question, confirms with OK; empty when the user
     // gave none or the screen closed meanwhile.
-    QString chooseFile(QString (*question)(const QString& name));
+    QString chooseFile(Question question);
+    // The chosen name and the file's checked lines; no lines when the user gave no name, the file
+    // could not be read or failed the check (a box has said so), or the screen closed meanwhile.
+    std::pair<QString, std::optional<QList<ConfigLine>>> chooseLines(Question question);
     // The checked lines of a file, or nothing after a box that says why not.
     std::optional<QList<ConfigLine>> readFile(const QString& name);
 
