@@ -72,8 +72,9 @@ QList<int> ConfigIndexesOf(const Form_unit_select* screen) {
 // The configuration screen opened on a loaded main window. Its live readings are stopped unless a
 // test wants them, so that the meter's log holds only what the test causes.
 struct FilesFixture : MainWindowFixture {
-    explicit FilesFixture(const QStringList& controls = {}, bool liveReadings = false)
-        : MainWindowFixture({}, false) {
+    explicit FilesFixture(const QStringList& controls = {}, bool liveReadings = false,
+                          EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast)
+        : MainWindowFixture({}, false, pacing) {
         if (!connectWith(controls))
             return;
         module->AccessLevel = 3;
@@ -170,6 +171,7 @@ private slots:
     void recallStoppedBeforeWriting();
     void recallNeedsLevelTwo();
     void compareShowsWhatARecallWouldChange();
+    void allThreeAtLinePace();
 };
 
 void TestConfigFiles::configFileChecks_data() {
@@ -628,6 +630,36 @@ void TestConfigFiles::compareShowsWhatARecallWouldChange() {
     }
     QTest::mouseClick(table->Command_close, Qt::LeftButton);
     QTRY_VERIFY(!f.screen->findChild<ConfigFiles*>()->compareTable());
+}
+
+void TestConfigFiles::allThreeAtLinePace() {
+    // The meter at 9600 baud: a save, a compare of what was saved, and a recall of a few lines.
+    FilesFixture f({}, false, EmulatorProcess::Pacing::Paced);
+    QVERIFY(f.ready());
+    const QString name = f.dir.filePath("meter.txt");
+    f.save(name);
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QCOMPARE(FileBytes(name).count("\r\n"), 93);
+    QCOMPARE(FileBytes(name).count("\r\n\r\n"), 0);
+
+    f.pickFile(name);
+    f.click("Command_compare_cfg");
+    Form_cfg_compare* table = f.screen->findChild<ConfigFiles*>()->compareTable();
+    QVERIFY(table);
+    QCOMPARE(table->Label_count->text(), QString("0 of 93 values differ"));
+    table->close();
+
+    const QString edited = f.dir.filePath("edited.txt");
+    const QStringList lines = {"R 29 0.75", "R 102 120.0", "R 34 KZ9-000815"};
+    QVERIFY(WriteLines(edited, lines));
+    f.emulator.clearLog();
+    f.pickFile(edited);
+    f.prompts.expectMessage(RecallQuestion(edited));
+    f.click("Command_recall_cfg");
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QCOMPARE(f.requests().mid(0, 6), RecallRequests(lines));
+    QVERIFY(EndsWithRefresh(f.requests(), 6));
+    QCOMPARE(f.screen->Text_serial_nb->text(), QString("Serial Nb=KZ9-000815"));
 }
 
 QTEST_MAIN(TestConfigFiles)
