@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "SettingEdits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <algorithm>
@@ -67,6 +69,14 @@ struct ScreenFixture : MainWindowFixture {
     }
     QLineEdit* box(const QString& name) const { return screen->findChild<QLineEdit*>(name); }
     QComboBox* list(const QString& name) const { return screen->findChild<QComboBox*>(name); }
+    // Picks an entry in a list's drop-down, as the user does: the list shows it and acts, whether
+    // or not it was the entry shown already.
+    void choose(const QString& name, int position) {
+        QComboBox* combo = list(name);
+        combo->setCurrentIndex(position);
+        emit combo->activated(position);
+    }
+    void choose(const QString& name, const QString& entry) { choose(name, list(name)->findText(entry)); }
     QCheckBox* check(const QString& name) const { return screen->findChild<QCheckBox*>(name); }
 
     // A mouse press on the box, then the wait for its edit to end.
@@ -117,8 +127,10 @@ private slots:
     void screenClosedWhileEditWaits();
     void secondClickWhileEditRunsIsIgnored();
 
-    void openingWritesPositionedCodesBack_data();
-    void openingWritesPositionedCodesBack();
+    void openingWritesNothing_data();
+    void openingWritesNothing();
+    void wheelLeavesListsAlone();
+    void rechoosingShownEntrySends();
     void unitListFollowsMeter_data();
     void unitListFollowsMeter();
     void listWrites_data();
@@ -165,9 +177,6 @@ void TestConfigEdits::commonFlow_data() {
     QTest::newRow("negative number right after the prefix")
         << "Text_cutoff" << false << "Enter Cutoff in selected flow unit" << QString() << "-3"
         << QStringList{"S 029 -3", "R 029"} << "Cutoff=-3 NM3/H";
-    QTest::newRow("entry without a number is sent as 0")
-        << "Text_cutoff" << false << "Enter Cutoff in selected flow unit" << QString() << "abc"
-        << QStringList{"S 029  0", "R 029"} << "Cutoff= 0 NM3/H";
     QTest::newRow("titled prompt, out-of-range value sent unchecked")
         << "Text_filter" << false << "filter (0.01-1.0)"
         << "Flow dampening"
@@ -267,15 +276,24 @@ void TestConfigEdits::nothingSentWithoutEntry_data() {
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("empty entry") << "Text_cutoff" << QString() << true
-                                 << "Enter Cutoff in selected flow unit";
+    QTest::addColumn<QString>("typed");
+    const QString pipeConfirm = "Changing the pipe id will affect the flow calaculation.  OK to proceed?";
+    QTest::newRow("empty entry") << "Text_cutoff" << QString() << true << "Enter Cutoff in selected flow unit"
+                                 << QString();
     QTest::newRow("pipe id confirmation cancelled")
-        << "Text_pipe_id"
-        << "Changing the pipe id will affect the flow calaculation.  OK to proceed?" << false << QString();
+        << "Text_pipe_id" << pipeConfirm << false << QString() << QString();
     QTest::newRow("pipe id, empty entry")
-        << "Text_pipe_id"
-        << "Changing the pipe id will affect the flow calaculation.  OK to proceed?" << true
-        << "Enter Pipe Id in mm";
+        << "Text_pipe_id" << pipeConfirm << true << "Enter Pipe Id in mm" << QString();
+    // A numeric entry that does not start with a number is refused with a beep, never sent as 0.
+    QTest::newRow("no number") << "Text_cutoff" << QString() << true << "Enter Cutoff in selected flow unit"
+                               << "abc";
+    QTest::newRow("blanks, then no number") << "Text_filter" << QString() << true << "filter (0.01-1.0)"
+                                            << "  x.5";
+    QTest::newRow("critical value, typo")
+        << "Text_adc_factor" << kCriticalConfirm << true << "Enter ADC Factor"
+        << "abc";
+    QTest::newRow("pipe id, no number") << "Text_pipe_id" << pipeConfirm << true << "Enter Pipe Id in mm"
+                                        << "one inch";
 }
 
 void TestConfigEdits::nothingSentWithoutEntry() {
@@ -283,12 +301,13 @@ void TestConfigEdits::nothingSentWithoutEntry() {
     QFETCH(QString, confirmation);
     QFETCH(bool, confirmed);
     QFETCH(QString, prompt);
+    QFETCH(QString, typed);
     ScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     if (!confirmation.isEmpty())
         f.prompts.expectMessage(confirmation, confirmed ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
     if (!prompt.isEmpty())
-        f.prompts.expectInput(prompt, QString());
+        f.prompts.expectInput(prompt, typed);
     const QString before = f.box(box)->text();
     const QString pipeIdBefore = f.box("Text_pipe_id")->text();
     QVERIFY(f.click(box));
@@ -296,6 +315,7 @@ void TestConfigEdits::nothingSentWithoutEntry() {
     QVERIFY(f.requests().isEmpty());
     QCOMPARE(f.box(box)->text(), before);
     QCOMPARE(f.box("Text_pipe_id")->text(), pipeIdBefore);
+    QCOMPARE(f.prompts.beeps(), typed.isEmpty() ? 0 : 1);
 }
 
 void TestConfigEdits::controlCharacterNeverReachesLine_data() {
@@ -558,29 +578,56 @@ void TestConfigEdits::secondClickWhileEditRunsIsIgnored() {
     QCOMPARE(f.box("Text_cutoff")->text(), QString("Cutoff= 1 NM3/H"));
 }
 
-void TestConfigEdits::openingWritesPositionedCodesBack_data() {
+void TestConfigEdits::openingWritesNothing_data() {
     QTest::addColumn<QString>("model");
-    QTest::addColumn<QStringList>("writes");
-    const QStringList common{"S 22  2", "S 38  1", "S 36  2", "S 52  0",  "S 53  1",
-                             "S 54  3", "S 55  2", "S 56  0", "S 107  0", "S 108  0"};
-    QTest::newRow("one-curve meter") << "base" << common;
-    QTest::newRow("two-curve meter") << "G" << common + QStringList{"S 211  0"};
+    QTest::addColumn<int>("curve");
+    QTest::newRow("one-curve meter") << "base" << 0;
+    QTest::newRow("two-curve meter on curve 2") << "G" << 1;
 }
 
-void TestConfigEdits::openingWritesPositionedCodesBack() {
+void TestConfigEdits::openingWritesNothing() {
     QFETCH(QString, model);
-    QFETCH(QStringList, writes);
-    ScreenFixture f({"--model", model});
+    QFETCH(int, curve);
+    ScreenFixture f({"--model", model}, {QString("set 211 %1").arg(curve)});
     QVERIFY(f.ready());
-    QStringList seen;
+    // The lists show the meter's codes; showing them writes nothing back.
+    QStringList writes;
     for (const QString& request : f.openingRequests)
         if (request.startsWith("S "))
-            seen << request;
-    // Each list the opening positions writes the meter's own code back, once; the simulation
-    // switch is never positioned from the meter.
-    std::sort(seen.begin(), seen.end());
-    std::sort(writes.begin(), writes.end());
-    QCOMPARE(seen, writes);
+            writes << request;
+    QCOMPARE(writes, QStringList());
+    QCOMPARE(f.list("Combo_dsp2l1")->currentIndex(), 3);
+    QCOMPARE(f.list("Combo_temp_unit")->currentIndex(), 1);
+    if (model == "G")
+        QCOMPARE(f.list("Combo_gas_curve_select")->currentIndex(), curve);
+    // A refresh asked for by the user writes nothing either.
+    QTest::mouseClick(f.screen->Command_refresh, Qt::LeftButton);
+    QCOMPARE(f.requests(), RefreshRequests(curve ? "R 228" : "R 025", curve ? "R 229" : "R 026"));
+}
+
+void TestConfigEdits::wheelLeavesListsAlone() {
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    for (QComboBox* combo : f.screen->findChildren<QComboBox*>()) {
+        const int before = combo->currentIndex();
+        for (const int delta : {-120, 120}) {
+            const QPointF inside(combo->width() / 2, combo->height() / 2);
+            QWheelEvent wheel(inside, combo->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+        }
+        QCOMPARE(combo->currentIndex(), before);
+    }
+    QCOMPARE(f.requests(), QStringList());
+}
+
+void TestConfigEdits::rechoosingShownEntrySends() {
+    ScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    const int shown = f.list("Combo_dsp1l2")->currentIndex();
+    QVERIFY(shown >= 0);
+    f.choose("Combo_dsp1l2", shown);
+    QCOMPARE(f.requests(), QStringList{QString("S 53  %1").arg(shown)});
 }
 
 void TestConfigEdits::unitListFollowsMeter_data() {
@@ -590,12 +637,9 @@ void TestConfigEdits::unitListFollowsMeter_data() {
     QTest::addColumn<QString>("cutoffText");
     QTest::newRow("meter takes the code")
         << QString() << QStringList{"S 22  4"} + kUnitReads + RefreshRequests() << 4 << "Cuttoff= .5 KG/H";
-    // The list moves to the meter's code and that move writes the code back once; the refresh the
-    // first event asks for is then swallowed by the page guard of the second one's.
+    // The list moves to the meter's code without writing it back.
     QTest::newRow("meter reports another code")
-        << "R 22 5"
-        << QStringList{"S 22  4"} + kUnitReads + QStringList{"S 22  5"} + kUnitReads + RefreshRequests() << 5
-        << "Cuttoff= .5 KG/M";
+        << "R 22 5" << QStringList{"S 22  4"} + kUnitReads + RefreshRequests() << 5 << "Cuttoff= .5 KG/M";
     QTest::newRow("meter reports a code the list lacks")
         << "R 22 20" << QStringList{"S 22  4"} + kUnitReads + RefreshRequests() << 4 << "Cuttoff= .5 SM3/H";
 }
@@ -609,10 +653,9 @@ void TestConfigEdits::unitListFollowsMeter() {
     QVERIFY(f.ready());
     if (!meterReply.isEmpty())
         f.emulator.control("reply 22 " + meterReply);
-    QComboBox* list = f.list("Combo_flo_unit");
-    list->setCurrentIndex(list->findText("KG/H"));
+    f.choose("Combo_flo_unit", "KG/H");
     QCOMPARE(f.requests(), requests);
-    QCOMPARE(list->currentIndex(), position);
+    QCOMPARE(f.list("Combo_flo_unit")->currentIndex(), position);
     QCOMPARE(f.box("Text_cutoff")->text(), cutoffText);
 }
 
@@ -649,7 +692,7 @@ void TestConfigEdits::listWrites() {
     QObject row;
     QObject::connect(f.box("Text_cutoff"), &QLineEdit::textChanged, &row,
                      [&] { heldWhenRewritten << f.module->ListChangeBusy; });
-    f.list(list)->setCurrentIndex(position);
+    f.choose(list, position);
     QCOMPARE(f.requests(), requests);
     const bool refreshed = requests.contains("R 029");
     QCOMPARE(heldWhenRewritten, refreshed ? QList<Flag16>{ToFlag(heldDuringRefresh)} : QList<Flag16>{});
@@ -663,7 +706,7 @@ void TestConfigEdits::gasCurveList() {
     QList<Flag16> heldWhenRewritten;
     QObject::connect(f.box("Text_20maFlo"), &QLineEdit::textChanged, f.screen,
                      [&] { heldWhenRewritten << f.module->ListChangeBusy; });
-    f.list("Combo_gas_curve_select")->setCurrentIndex(1);
+    f.choose("Combo_gas_curve_select", 1);
     // The write, the pause on Timer_cal, then a refresh that reads curve 2's output span.
     QCOMPARE(f.requests(), QStringList{"S 211  1"} + RefreshRequests("R 228", "R 229"));
     QCOMPARE(paused.size(), 1);
@@ -702,8 +745,7 @@ void TestConfigEdits::screenClosedDuringListEvent() {
     } else {
         QTimer::singleShot(100, f.screen, [&] { QTest::mouseClick(f.screen->Command_exit, Qt::LeftButton); });
     }
-    QComboBox* combo = f.list(list);
-    combo->setCurrentIndex(combo->findText(list == "Combo_flo_unit" ? "KG/H" : "Gas Curve 2 Selected"));
+    f.choose(list, list == "Combo_flo_unit" ? "KG/H" : "Gas Curve 2 Selected");
     // The list outlived its own change; the screen goes afterwards.
     QTRY_VERIFY(f.screen.isNull());
     QCOMPARE(f.requests(), QStringList{request});
@@ -734,11 +776,16 @@ void TestConfigEdits::simulationSwitch() {
     f.check("Check_temp_sim")->setChecked(temp);
     // The check boxes themselves send nothing.
     QVERIFY(f.requests().isEmpty());
-    QComboBox* sim = f.list("Combo_sim");
-    sim->setCurrentIndex(sim->findText("Sim=Enabled"));
+    f.choose("Combo_sim", "Sim=Enabled");
     QCOMPARE(f.requests(), (QStringList{maskRequest, "S 57 3"}));
+    // Changed check boxes are sent by choosing the entry already shown.
     f.emulator.clearLog();
-    sim->setCurrentIndex(sim->findText("Sim=Disabled"));
+    f.check("Check_temp_sim")->setChecked(!temp);
+    f.choose("Combo_sim", "Sim=Enabled");
+    const int mask = (csv ? 1 : 0) + (flow ? 2 : 0) + (temp ? 0 : 4);
+    QCOMPARE(f.requests(), (QStringList{QString("S 100 %1").arg(mask), "S 57 3"}));
+    f.emulator.clearLog();
+    f.choose("Combo_sim", "Sim=Disabled");
     QCOMPARE(f.requests(), QStringList{"S 57 4"});
 }
 

@@ -1,7 +1,9 @@
 // The configuration screen against the emulator, reached as a user reaches it: the main window
 // loaded through the port choice, "Configure" clicked, the password typed.
+#include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_unit_select.h"
+#include "LiveScan.h"
 #include "MainWindowFixture.h"
 #include "SerialPortControl.h"
 
@@ -12,6 +14,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -84,6 +87,8 @@ private slots:
     void login();
     void loginOnSilentMeter();
     void secondLoginKeepsOneScreen();
+    void scanStaysOffWhileOpen_data();
+    void scanStaysOffWhileOpen();
     void refreshExchangesAndPageGuard();
     void boxTexts_data();
     void boxTexts();
@@ -163,6 +168,47 @@ void TestConfigScreen::secondLoginKeepsOneScreen() {
     QCOMPARE(f.requests(), (QStringList{"S 024 " + kLevel3, "R 017"}));
     QCOMPARE(f.form1()->Command_configure->text(), QString("Configure"));
     QVERIFY(!f.form1()->Timer3.isActive());
+}
+
+void TestConfigScreen::scanStaysOffWhileOpen_data() {
+    QTest::addColumn<QString>("activity");
+    QTest::addColumn<bool>("scanBeforeLogin");
+    QTest::newRow("Display Parameters") << "display" << true;
+    QTest::newRow("parameter change") << "change" << true;
+    QTest::newRow("failed second login") << "login" << true;
+    QTest::newRow("Scan enable/disable") << "switch" << true;
+    QTest::newRow("scan switched off before the login") << "display" << false;
+}
+
+void TestConfigScreen::scanStaysOffWhileOpen() {
+    QFETCH(QString, activity);
+    QFETCH(bool, scanBeforeLogin);
+    ScreenFixture f;
+    QVERIFY(f.ready);
+    Form1* form = f.form1();
+    if (!scanBeforeLogin)
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QPointer<Form_unit_select> screen = f.login(kLevel3);
+    QVERIFY(screen);
+    QSignalSpy passes(&form->scan(), &LiveScan::passEnded);
+    if (activity == "display") {
+        QTest::mouseClick(form->Command_display, Qt::LeftButton);
+    } else if (activity == "change") {
+        f.prompts.expectInput("Enter Value", "12.5");
+        form->MSFlexGrid2->setFocus();
+        MainWindowFixture::ClickCell(form->MSFlexGrid2, 31, 2);
+    } else if (activity == "login") {
+        f.login("0000", "Invalid Password");
+    } else {
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+    }
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QVERIFY(!form->Timer3.isActive());
+    // No pass shares the link with the screen's live readings.
+    QVERIFY(!passes.wait(1500));
+    QTest::mouseClick(screen->Command_exit, Qt::LeftButton);
+    // The scan is given back as it was before the login.
+    QCOMPARE(form->Timer3.isActive(), scanBeforeLogin);
 }
 
 void TestConfigScreen::refreshExchangesAndPageGuard() {
@@ -340,13 +386,13 @@ void TestConfigScreen::droppedReplyKeepsBoxAndList() {
     QCOMPARE(screen->Combo_dsp1l1->currentIndex(), line);
     QVERIFY(!f.requests().join('\n').contains("S 52 "));
 
-    // Once the meter answers again the new values arrive, and the moved list writes its code back.
+    // Once the meter answers again the new values arrive; the moved list writes nothing back.
     f.passPageGuard(screen);
     f.emulator.clearLog();
     QTest::mouseClick(screen->Command_refresh, Qt::LeftButton);
     QCOMPARE(screen->Text_cutoff->text(), QString("Cuttoff= 7.5 NM3/H"));
     QCOMPARE(screen->Combo_dsp1l1->currentIndex(), 4);
-    QVERIFY(f.requests().contains("S 52  4"));
+    QVERIFY(!f.requests().join('\n').contains("S "));
 }
 
 void TestConfigScreen::livePanel_data() {

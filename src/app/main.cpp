@@ -6,6 +6,7 @@
 #include "QtPrompts.h"
 #include "SettingsStore.h"
 #include "Startup.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,6 +49,14 @@ int main(int argc, char* argv[]) {
     Module1 module(&prompts, &settings, &ports);
 
     Startup startup(module);
+    // A desktop logout or a kill leaves like "Exit": the meter gets its farewell.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [&startup] {
+        if (Form1* form1 = startup.mainWindow())
+            form1->Exit();
+        else
+            QCoreApplication::quit();
+    });
     startup.setPrepareMainWindow([](Form1& form1) {
         form1.setEndProgram([] {
             std::fflush(nullptr);

@@ -89,7 +89,7 @@ SelectionLists::SelectionLists(ConfigScreen& screen) : QObject(screen.window()),
     screen.window()->installEventFilter(this);
     for (const ListBehaviour& list : kLists) {
         if (auto* combo = screen.window()->findChild<QComboBox*>(QLatin1String(list.name)))
-            connect(combo, &QComboBox::currentIndexChanged, this,
+            connect(combo, &QComboBox::activated, this,
                     [this, &list](int position) { chosen(list, position); });
     }
 }
@@ -146,8 +146,7 @@ void SelectionLists::runChosen(const ListBehaviour& list, int position) {
         ReadUnitCodes(module);
         if (!alive())
             return;
-        // Follow the code the meter reports; one the list lacks leaves the list where it is. A move
-        // runs this event once more and writes the meter's code back.
+        // Follow the code the meter reports; one the list lacks leaves the list where it is.
         const int code = module.units.*list.code;
         auto* combo = window->findChild<QComboBox*>(QLatin1String(list.name));
         if (combo && code >= 0 && code < combo->count())

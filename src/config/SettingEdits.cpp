@@ -334,6 +334,11 @@ void SettingEdits::run(const SettingEdit& m) {
                                            m.entry == Entry::Masked);
     if (typed.isEmpty() || !alive())
         return;
+    if (IsNumeric(m.entry) && !HoldsNumber(typed)) {
+        // A typo must not reach the meter as a value of 0.
+        prompts.Beep();
+        return;
+    }
 
     const int index =
         m.curveTwoIndex && module.TwoCurveModel && module.ActiveGasCurve == 1 ? m.curveTwoIndex : m.index;

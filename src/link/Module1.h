@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class ComPortMap;
 class Prompts;
 class SerialPortControl;
@@ -32,7 +34,17 @@ public:
     bool AwaitReply(QString& reply);
     // A pause that keeps every window live.
     void WaitMs(int ms);
+    // The same pause on a window's own timer; it ends early when the program is ending or when
+    // alsoStop turns true (the window that waits has closed).
+    void PauseOn(QTimer& timer, int ms, const std::function<bool()>& alsoStop = {});
     static void TrimAtCr(QString& text);
+
+    // The program is ending: every exchange and pause in progress ends at its next turn and no
+    // further request goes out, except those of RunFarewell.
+    void StopActivities();
+    bool ActivitiesStopped() const { return m_stopped; }
+    // Runs the farewell's own exchanges and pauses after StopActivities.
+    void RunFarewell(const std::function<void()>& farewell);
 
     // True when the request passes the checks made before it may be sent; index gets its index.
     static bool CheckRequest(const QString& request, int* index = nullptr);
@@ -76,6 +88,8 @@ public:
 private:
     void onComm();
     void takeInput();
+    // True while nothing but the farewell may use the link.
+    bool halted() const { return m_stopped && !m_inFarewell; }
 
     Prompts* m_prompts;
     SettingsStore* m_settings;
@@ -83,4 +97,6 @@ private:
     SerialPortControl* m_comm;
     QTimer m_timer1;
     QTimer m_timerWait;
+    bool m_stopped = false;
+    bool m_inFarewell = false;
 };
