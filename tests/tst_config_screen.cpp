@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -190,14 +189,16 @@ void TestConfigScreen::scanStaysOffWhileOpen() {
         QTest::mouseClick(form->Command1, Qt::LeftButton);
     QPointer<Form_unit_select> screen = f.login(kLevel3);
     QVERIFY(screen);
-    QSignalSpy passes(&form->scan(), &LiveScan::passEnded);
+    int passesWhileOpen = 0;
+    QObject::connect(&form->scan(), &LiveScan::passEnded, screen,
+                     [&] { passesWhileOpen += screen && screen->isOpen() ? 1 : 0; });
     if (activity == "display") {
         QTest::mouseClick(form->Command_display, Qt::LeftButton);
     } else if (activity == "change") {
         f.prompts.expectInput("Enter Value", "12.5");
-        form->MSFlexGrid2->setFocus();
         MainWindowFixture::ClickCell(form->MSFlexGrid2, 31, 2);
     } else if (activity == "login") {
+        // The meter drops the access level to 0, which closes the screen at its next live tick.
         f.login("0000", "Invalid Password");
     } else {
         QTest::mouseClick(form->Command1, Qt::LeftButton);
@@ -205,9 +206,11 @@ void TestConfigScreen::scanStaysOffWhileOpen() {
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QVERIFY(!form->Timer3.isActive());
     // No pass shares the link with the screen's live readings.
-    QVERIFY(!passes.wait(1500));
-    QTest::mouseClick(screen->Command_exit, Qt::LeftButton);
-    // The scan is given back as it was before the login.
+    QTest::qWait(1500);
+    QCOMPARE(passesWhileOpen, 0);
+    if (screen)
+        QTest::mouseClick(screen->Command_exit, Qt::LeftButton);
+    // Closed, the screen gives the scan back as it was before the login.
     QCOMPARE(form->Timer3.isActive(), scanBeforeLogin);
 }
 
