@@ -1,5 +1,6 @@
 // The configuration screen against the emulator, reached as a user reaches it: the main window
 // loaded through the port choice, "Configure" clicked, the password typed.
+#include "ConfigLayout.h"
 #include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_unit_select.h"
@@ -106,6 +107,8 @@ private slots:
     void printTellsWhereThePdfIs();
     void waitMessageBlinks();
     void configIndexList();
+    void layoutKeepsDesignEdges_data();
+    void layoutKeepsDesignEdges();
     void screenshots_data();
     void screenshots();
 };
@@ -577,6 +580,44 @@ void TestConfigScreen::configIndexList() {
                 "86,87,88,89,90,91,92,93,94,95,96,97,98,99,102,103,104,105,107,108,109,110,111,112,113,"
                 "114,115,121,122,123,124,125,126,127"));
     QCOMPARE(screen->ConfigIndexList.split(',').size(), 93);
+}
+
+void TestConfigScreen::layoutKeepsDesignEdges_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");
+    const struct {
+        const char* control;
+        int left, top, width;
+    } design[] = {
+        {"Frame_unit_select", 120, 120, 2175},  {"Text_pipe_id", 120, 1560, 2175},
+        {"Text_Rx", 120, 3840, 2175},           {"Text_pswd", 2640, 240, 2295},
+        {"Text_lotmplmt", 2640, 2040, 2295},    {"Frame_temp_cal", 5160, 120, 3495},
+        {"Frame_simulation", 8880, 120, 2055},  {"Text_csv", 4080, 2520, 0},
+        {"Text_alarm", 4080, 3960, 0},          {"Combo_output_select", 6360, 2280, 1935},
+        {"Text_total2", 6360, 3450, 1935},      {"Frame_ee_prom", 8880, 2400, 2055},
+        {"Frame_display", 240, 4440, 2055},     {"Frame_420", 2760, 4320, 4215},
+        {"Command_420cal", 2760, 6630, 0},      {"Frame_frequency", 7440, 4560, 2415},
+        {"Frame_zero_check", 5880, 6720, 2415}, {"Text_wait_msg", 3720, 5040, 2055},
+    };
+    for (const auto& d : design)
+        QTest::newRow(d.control) << d.control << d.left << d.top << d.width;
+}
+
+void TestConfigScreen::layoutKeepsDesignEdges() {
+    QFETCH(QString, control);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    const QList<ControlDesign> designs = ConfigLayout::Controls();
+    const auto it = std::find_if(designs.begin(), designs.end(),
+                                 [&](const ControlDesign& d) { return d.name == control; });
+    QVERIFY(it != designs.end());
+    QCOMPARE(it->left, left);
+    QCOMPARE(it->top, top);
+    // Widened only, never narrower than designed.
+    QVERIFY2(it->width >= width, qPrintable(QString::number(it->width)));
 }
 
 void TestConfigScreen::screenshots_data() {
