@@ -8,6 +8,17 @@
 #include <csignal>
 #include <sys/types.h>
 
+namespace {
+// The tool as a desktop shortcut starts it on the meter, with settings of its own.
+bool StartConnected(QProcess& tool, const EmulatorProcess& meter, const QTemporaryDir& config) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    tool.setProcessEnvironment(env);
+    tool.start(KZ9_SERVICE_PATH, {"--port", "COM4=" + meter.devicePath(), "--connect"});
+    return tool.waitForStarted();
+}
+} // namespace
+
 class TestEndToEnd : public QObject {
     Q_OBJECT
 private slots:
@@ -22,11 +33,7 @@ void TestEndToEnd::connectsAndScans() {
     QVERIFY2(meter.isReady(), qPrintable(meter.errorString()));
     QTemporaryDir config;
     QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config.path());
-    tool.setProcessEnvironment(env);
-    tool.start(KZ9_SERVICE_PATH, {"--port", "COM4=" + meter.devicePath(), "--connect"});
-    QVERIFY(tool.waitForStarted());
+    QVERIFY(StartConnected(tool, meter, config));
     // Version, units, the whole list, then the live variables over and over.
     QTRY_VERIFY_WITH_TIMEOUT(meter.requests().count("R 120") >= 2, 60000);
     const QStringList log = meter.requests();
@@ -54,11 +61,7 @@ void TestEndToEnd::signalsSayFarewell() {
     QVERIFY2(meter.isReady(), qPrintable(meter.errorString()));
     QTemporaryDir config;
     QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config.path());
-    tool.setProcessEnvironment(env);
-    tool.start(KZ9_SERVICE_PATH, {"--port", "COM4=" + meter.devicePath(), "--connect"});
-    QVERIFY(tool.waitForStarted());
+    QVERIFY(StartConnected(tool, meter, config));
     // The start-up read of the whole list is under way.
     QTRY_VERIFY_WITH_TIMEOUT(meter.requests().contains("R 040"), 30000);
     ::kill(pid_t(tool.processId()), signal);
