@@ -1,9 +1,9 @@
 // The configuration screen's edit boxes and selection lists, driven as a user drives them on the
 // real screen against the emulator: the exact requests the meter receives and the exact texts the
 // boxes show.
+#include "ConfigScreenFixture.h"
 #include "Form1.h"
 #include "Form_unit_select.h"
-#include "MainWindowFixture.h"
 #include "SettingEdits.h"
 
 #include <QApplication>
@@ -28,67 +28,7 @@ const QString kCriticalConfirm =
     "This is a critical calibration data.  Are you sure you want to do change it?";
 const QString kAccessRefusal = "This critical data Need Access level 2 to change";
 
-// The 43 reads of a full refresh in their order, with the 4-20 mA flow indexes of the active curve.
-QStringList RefreshRequests(const QString& flowAt20 = "R 025", const QString& flowAt4 = "R 026") {
-    return {"R 052", "R 053", "R 054", "R 055",  "R 056", "R 029", "R 032", "R 035", "R 037",
-            "R 040", "R 043", "R 044", "R 034",  "R 047", "R 126", "R 127", "R 113", "R 102",
-            "R 103", "R 104", "R 105", flowAt20, flowAt4, "R 049", "R 048", "R 027", "R 028",
-            "R 051", "R 050", "R 030", "R 044",  "R 114", "R 115", "R 109", "R 110", "R 111",
-            "R 112", "R 042", "R 045", "R 046",  "R 058", "R 107", "R 108"};
-}
-
 const QStringList kUnitReads{"R 022", "R 038", "R 036"};
-
-// The configuration screen opened on a loaded main window, at the given access level. Its live
-// readings are stopped once it has opened, so that the meter's log holds only what a test causes.
-struct ScreenFixture : MainWindowFixture {
-    explicit ScreenFixture(const QStringList& emulatorArgs = {}, const QStringList& controls = {})
-        : MainWindowFixture(emulatorArgs, false) {
-        if (!connectWith(controls))
-            return;
-        module->AccessLevel = 2;
-        screen = Form_unit_select::Open(*form1());
-        if (!screen)
-            return;
-        screen->Timer1.stop();
-        waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
-        openingRequests = requests();
-        emulator.clearLog();
-    }
-
-    bool ready() const { return screen && screen->isOpen(); }
-
-    // Readies the open screen for the next row of a test: no faults, no prompts left, access level
-    // 2, the page guard run out and an empty log.
-    void reuse() {
-        prompts = ScriptedPrompts();
-        emulator.control("clear");
-        module->AccessLevel = 2;
-        waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
-        emulator.clearLog();
-    }
-    QLineEdit* box(const QString& name) const { return screen->findChild<QLineEdit*>(name); }
-    QComboBox* list(const QString& name) const { return screen->findChild<QComboBox*>(name); }
-    // Picks an entry in a list's drop-down, as the user does: the list shows it and acts, whether
-    // or not it was the entry shown already.
-    void choose(const QString& name, int position) {
-        QComboBox* combo = list(name);
-        combo->setCurrentIndex(position);
-        emit combo->activated(position);
-    }
-    void choose(const QString& name, const QString& entry) { choose(name, list(name)->findText(entry)); }
-    QCheckBox* check(const QString& name) const { return screen->findChild<QCheckBox*>(name); }
-
-    // A mouse press on the box, then the wait for its edit to end.
-    bool click(const QString& name) {
-        QSignalSpy finished(screen->findChild<SettingEdits*>(), &SettingEdits::editFinished);
-        QTest::mouseClick(box(name), Qt::LeftButton);
-        return finished.wait(5000) && finished.first().first().toString() == name;
-    }
-
-    QPointer<Form_unit_select> screen;
-    QStringList openingRequests;
-};
 
 // Applies a locale for one test and restores the previous one.
 class LocaleScope {
@@ -144,20 +84,20 @@ private slots:
 private:
     // A screen shared by the rows of one test function whose rows leave nothing behind that the
     // next row depends on: opening a screen on a freshly loaded main window takes seconds.
-    ScreenFixture& rowScreen();
+    OpenScreenFixture& rowScreen();
 
-    std::unique_ptr<ScreenFixture> m_rowScreen;
+    std::unique_ptr<OpenScreenFixture> m_rowScreen;
     QString m_rowScreenFor;
 };
 
-ScreenFixture& TestConfigEdits::rowScreen() {
+OpenScreenFixture& TestConfigEdits::rowScreen() {
     const QString function = QString::fromLatin1(QTest::currentTestFunction());
     if (m_rowScreen && m_rowScreenFor == function && m_rowScreen->ready()) {
         m_rowScreen->reuse();
         return *m_rowScreen;
     }
     m_rowScreen.reset();
-    m_rowScreen = std::make_unique<ScreenFixture>();
+    m_rowScreen = std::make_unique<OpenScreenFixture>();
     m_rowScreenFor = function;
     return *m_rowScreen;
 }
@@ -213,7 +153,7 @@ void TestConfigEdits::commonFlow() {
     QFETCH(QString, typed);
     QFETCH(QStringList, requests);
     QFETCH(QString, boxText);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     if (critical)
         f.prompts.expectMessage(kCriticalConfirm, Prompts::Answer::Ok);
@@ -235,7 +175,7 @@ void TestConfigEdits::commonFlow() {
 }
 
 void TestConfigEdits::passwordStaysMasked() {
-    ScreenFixture f;
+    OpenScreenFixture f;
     QVERIFY(f.ready());
     f.prompts.expectInput("Enter new password:", "a b c", QString("Password setting"));
     QVERIFY(f.click("Text_pswd"));
@@ -254,7 +194,7 @@ void TestConfigEdits::criticalMemberGate_data() {
 
 void TestConfigEdits::criticalMemberGate() {
     QFETCH(int, level);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     f.module->AccessLevel = level;
     if (level <= 1)
@@ -302,7 +242,7 @@ void TestConfigEdits::nothingSentWithoutEntry() {
     QFETCH(bool, confirmed);
     QFETCH(QString, prompt);
     QFETCH(QString, typed);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     if (!confirmation.isEmpty())
         f.prompts.expectMessage(confirmation, confirmed ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
@@ -327,7 +267,7 @@ void TestConfigEdits::controlCharacterNeverReachesLine_data() {
 
 void TestConfigEdits::controlCharacterNeverReachesLine() {
     QFETCH(QString, typed);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     f.prompts.expectInput("Enter Serial Number", typed);
     const QString before = f.box("Text_serial_nb")->text();
@@ -401,7 +341,7 @@ void TestConfigEdits::pipeSize() {
     QFETCH(QString, areaText);
     QFETCH(QString, pipeIdText);
     const LocaleScope locale(decimalComma ? QLocale(QLocale::German) : QLocale::c());
-    ScreenFixture f({}, {QString("set 22 %1").arg(flowUnit), QString("set 38 %1").arg(tempUnit)});
+    OpenScreenFixture f({}, {QString("set 22 %1").arg(flowUnit), QString("set 38 %1").arg(tempUnit)});
     QVERIFY(f.ready());
     f.prompts.expectMessage(QString("Changing the pipe %1 will affect the flow calaculation.  OK to proceed?")
                                 .arg(box == "Text_area" ? "area" : "id"),
@@ -447,7 +387,7 @@ void TestConfigEdits::twentyMilliampFlowSetsMaxFlow() {
     QFETCH(QStringList, requests);
     QFETCH(QString, value);
     QFETCH(QString, at4mA);
-    ScreenFixture f(emulatorArgs, controls);
+    OpenScreenFixture f(emulatorArgs, controls);
     QVERIFY(f.ready());
     f.prompts.expectInput("Enter 20 ma value for flow", typed);
     QVERIFY(f.click("Text_20maFlo"));
@@ -475,7 +415,7 @@ void TestConfigEdits::twentyMilliampFlowWithoutValue_data() {
 void TestConfigEdits::twentyMilliampFlowWithoutValue() {
     QFETCH(QString, fault);
     QFETCH(QString, boxText);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     f.emulator.control(fault);
     f.prompts.expectInput("Enter 20 ma value for flow", "180");
@@ -520,7 +460,7 @@ void TestConfigEdits::frequencyMemberRewritesGroup() {
     QFETCH(QString, request);
     QFETCH(QStringList, texts);
     const LocaleScope locale(decimalComma ? QLocale(QLocale::German) : QLocale::c());
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     for (const char* line : {"set 30 1000", "set 44 150", "set 114 1", "set 115 1"})
         f.emulator.control(line);
@@ -545,7 +485,7 @@ void TestConfigEdits::frequencyMemberRewritesGroup() {
 }
 
 void TestConfigEdits::screenClosedWhileEditWaits() {
-    ScreenFixture f;
+    OpenScreenFixture f;
     QVERIFY(f.ready());
     f.emulator.control("delay 29 150");
     f.prompts.expectInput("Enter Cutoff in selected flow unit", [&] {
@@ -563,7 +503,7 @@ void TestConfigEdits::screenClosedWhileEditWaits() {
 }
 
 void TestConfigEdits::secondClickWhileEditRunsIsIgnored() {
-    ScreenFixture f;
+    OpenScreenFixture f;
     QVERIFY(f.ready());
     f.emulator.control("delay 29 100");
     f.prompts.expectInput("Enter Cutoff in selected flow unit", [&] {
@@ -588,7 +528,7 @@ void TestConfigEdits::openingWritesNothing_data() {
 void TestConfigEdits::openingWritesNothing() {
     QFETCH(QString, model);
     QFETCH(int, curve);
-    ScreenFixture f({"--model", model}, {QString("set 211 %1").arg(curve)});
+    OpenScreenFixture f({"--model", model}, {QString("set 211 %1").arg(curve)});
     QVERIFY(f.ready());
     // The lists show the meter's codes; showing them writes nothing back.
     QStringList writes;
@@ -606,7 +546,7 @@ void TestConfigEdits::openingWritesNothing() {
 }
 
 void TestConfigEdits::wheelLeavesListsAlone() {
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     for (QComboBox* combo : f.screen->findChildren<QComboBox*>()) {
         const int before = combo->currentIndex();
@@ -622,7 +562,7 @@ void TestConfigEdits::wheelLeavesListsAlone() {
 }
 
 void TestConfigEdits::rechoosingShownEntrySends() {
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     const int shown = f.list("Combo_dsp1l2")->currentIndex();
     QVERIFY(shown >= 0);
@@ -649,7 +589,7 @@ void TestConfigEdits::unitListFollowsMeter() {
     QFETCH(QStringList, requests);
     QFETCH(int, position);
     QFETCH(QString, cutoffText);
-    ScreenFixture f;
+    OpenScreenFixture f;
     QVERIFY(f.ready());
     if (!meterReply.isEmpty())
         f.emulator.control("reply 22 " + meterReply);
@@ -683,7 +623,7 @@ void TestConfigEdits::listWrites() {
     QFETCH(int, position);
     QFETCH(QStringList, requests);
     QFETCH(bool, heldDuringRefresh);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     // A refresh rewrites the emptied box.
     f.box("Text_cutoff")->clear();
@@ -700,7 +640,7 @@ void TestConfigEdits::listWrites() {
 }
 
 void TestConfigEdits::gasCurveList() {
-    ScreenFixture f({"--model", "G"});
+    OpenScreenFixture f({"--model", "G"});
     QVERIFY(f.ready());
     QSignalSpy paused(&f.screen->Timer_cal, &QTimer::timeout);
     QList<Flag16> heldWhenRewritten;
@@ -736,7 +676,7 @@ void TestConfigEdits::screenClosedDuringListEvent() {
     QFETCH(QString, list);
     QFETCH(QString, request);
     QFETCH(bool, byLiveReadings);
-    ScreenFixture f(emulatorArgs);
+    OpenScreenFixture f(emulatorArgs);
     QVERIFY(f.ready());
     if (byLiveReadings) {
         f.emulator.control("delay 22 150");
@@ -769,7 +709,7 @@ void TestConfigEdits::simulationSwitch() {
     QFETCH(bool, flow);
     QFETCH(bool, temp);
     QFETCH(QString, maskRequest);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     f.check("Check_csv_sim")->setChecked(csv);
     f.check("Check_flo_sim")->setChecked(flow);

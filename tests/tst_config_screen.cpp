@@ -1,6 +1,7 @@
 // The configuration screen against the emulator, reached as a user reaches it: the main window
 // loaded through the port choice, "Configure" clicked, the password typed.
 #include "ConfigLayout.h"
+#include "ConfigScreenFixture.h"
 #include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_unit_select.h"
@@ -59,16 +60,6 @@ struct ScreenFixture : MainWindowFixture {
 
 QString BoxText(Form_unit_select* screen, const char* name) {
     return screen->findChild<QLineEdit*>(QLatin1String(name))->text();
-}
-
-// The 43 exchanges of a full refresh in their order; flowAt20 and flowAt4 are the 4-20 mA flow
-// indexes of the active curve.
-QStringList RefreshRequests(const QString& flowAt20 = "R 025", const QString& flowAt4 = "R 026") {
-    return {"R 052", "R 053", "R 054", "R 055",  "R 056", "R 029", "R 032", "R 035", "R 037",
-            "R 040", "R 043", "R 044", "R 034",  "R 047", "R 126", "R 127", "R 113", "R 102",
-            "R 103", "R 104", "R 105", flowAt20, flowAt4, "R 049", "R 048", "R 027", "R 028",
-            "R 051", "R 050", "R 030", "R 044",  "R 114", "R 115", "R 109", "R 110", "R 111",
-            "R 112", "R 042", "R 045", "R 046",  "R 058", "R 107", "R 108"};
 }
 
 bool IsSubsequence(const QStringList& wanted, const QStringList& log) {

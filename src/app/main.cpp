@@ -32,8 +32,14 @@ int main(int argc, char* argv[]) {
         QStringLiteral("COM<n>=PATH"));
     const QCommandLineOption connectOption(QStringLiteral("connect"),
                                            QStringLiteral("Press OK in the port choice window at once."));
+    const QCommandLineOption factoryOption(
+        QStringLiteral("factory"),
+        QStringLiteral(
+            "Show the factory procedures of the configuration screen (EE initialise and backup, clear "
+            "maximum temperature, sensor auto-calibration)."));
     parser.addOption(portOption);
     parser.addOption(connectOption);
+    parser.addOption(factoryOption);
     parser.process(app);
 
     QtSettingsStore settings;
@@ -47,6 +53,7 @@ int main(int argc, char* argv[]) {
     }
     QtPrompts prompts;
     Module1 module(&prompts, &settings, &ports);
+    module.FactoryMode = parser.isSet(factoryOption);
 
     Startup startup(module);
     // A desktop logout or a kill leaves like "Exit": the meter gets its farewell.

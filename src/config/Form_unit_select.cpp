@@ -1,15 +1,18 @@
 #include "Form_unit_select.h"
 
+#include "AutoCalibration.h"
 #include "BoxText.h"
 #include "ConfigLayout.h"
 #include "Form1.h"
 #include "FormBuilder.h"
+#include "MaintenanceCommands.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
 #include "SelectionLists.h"
 #include "SerialPortControl.h"
 #include "SettingEdits.h"
+#include "ZeroCheckRun.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -62,6 +65,14 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     m_edits = new SettingEdits(*this);
     connect(m_edits, &SettingEdits::editFinished, this, &Form_unit_select::releaseIfClosed);
     new SelectionLists(*this);
+    new MaintenanceCommands(*this);
+    new ZeroCheckRun(*this);
+    new AutoCalibration(*this);
+    if (m_module.FactoryMode) {
+        for (QPushButton* button : {Command_clear_maxtemp, Command_ee_init, Command_sav_ee, Command_adcf_calc,
+                                    Command_tsicalc, Command_hiressmpl, Command_loressmpl})
+            button->show();
+    }
 
     connect(Command_refresh, &QPushButton::clicked, this, &Form_unit_select::UpdateCfgScreen);
     connect(Command_print, &QPushButton::clicked, this, &Form_unit_select::onPrint);
@@ -296,7 +307,7 @@ void Form_unit_select::CalPause(int ms) {
 }
 
 void Form_unit_select::DelayPause(int ms) {
-    pause(Timer_delay, ms);
+    pause(Timer_delay, qRound(ms * m_delayScale));
 }
 
 void Form_unit_select::pause(QTimer& timer, int ms) {

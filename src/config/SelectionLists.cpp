@@ -67,8 +67,7 @@ constexpr int kCurveSwitchPauseMs = 500;
 // One raw exchange; the reply is neither checked nor shown.
 void Exchange(Module1& module, const QString& request) {
     QString reply;
-    module.SendRequest(request);
-    module.AwaitReply(reply);
+    module.Exchange(request, reply);
 }
 
 // Holds the live readings off until the list's event ends, however it ends.
@@ -123,9 +122,8 @@ void SelectionLists::runChosen(const ListBehaviour& list, int position) {
     }
     ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
-    const QPointer<SelectionLists> self(this);
     const QPointer<QWidget> window(screen.window());
-    const auto alive = [&] { return self && window && screen.isOpen(); };
+    const ScreenAlive alive(screen, this);
 
     std::optional<ListChangeHold> hold;
     if (list.after == After::HeldRefresh || list.after == After::GasCurve)
@@ -170,9 +168,8 @@ void SelectionLists::runChosen(const ListBehaviour& list, int position) {
 void SelectionLists::simulation(int position) {
     ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
-    const QPointer<SelectionLists> self(this);
     const QPointer<QWidget> window(screen.window());
-    const auto alive = [&] { return self && window && screen.isOpen(); };
+    const ScreenAlive alive(screen, this);
 
     if (position != 1) {
         Exchange(module, QStringLiteral("S %1 4\r").arg(kControlActionIndex));

@@ -137,6 +137,12 @@ bool Module1::AwaitReply(QString& reply) {
     return arrived;
 }
 
+bool Module1::Exchange(const QString& request, QString& reply) {
+    reply.clear();
+    SendRequest(request);
+    return AwaitReply(reply);
+}
+
 void Module1::WaitMs(int ms) {
     PauseOn(m_timerWait, ms);
 }

@@ -32,6 +32,9 @@ public:
     bool SendRequest(const QString& request);
     // Waits for a complete line or the reply time-out; writes reply only when a line arrived.
     bool AwaitReply(QString& reply);
+    // One raw exchange (SendRequest, then AwaitReply) from an empty reply, so that a missing reply
+    // never passes for an earlier one. True when a line arrived.
+    bool Exchange(const QString& request, QString& reply);
     // A pause that keeps every window live.
     void WaitMs(int ms);
     // The same pause on a window's own timer; it ends early when the program is ending or when
@@ -69,6 +72,8 @@ public:
 
     // Set at start-up.
     int ComPort = 0;
+    // --factory: the procedure buttons that the configuration screen creates hidden are shown.
+    bool FactoryMode = false;
     Flag16 UseModem = kFalse;
     QString FirmwareVersion;
 
@@ -99,4 +104,20 @@ private:
     QTimer m_timerWait;
     bool m_stopped = false;
     bool m_inFarewell = false;
+};
+
+// Holds the configuration screen's live readings off the link for a scope and gives LinkBusy back
+// the state it found, however the scope ends.
+class LinkHold {
+public:
+    explicit LinkHold(Module1& module) : m_module(module), m_before(module.LinkBusy) {
+        module.LinkBusy = kTrue;
+    }
+    ~LinkHold() { m_module.LinkBusy = m_before; }
+    LinkHold(const LinkHold&) = delete;
+    LinkHold& operator=(const LinkHold&) = delete;
+
+private:
+    Module1& m_module;
+    Flag16 m_before;
 };
