@@ -4,12 +4,12 @@
 // the boxes' texts asserted.
 #include "ConfigFile.h"
 #include "ConfigFiles.h"
+#include "ConfigScreenFixture.h"
 #include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_cfg_compare.h"
 #include "Form_file_select.h"
 #include "Form_unit_select.h"
-#include "MainWindowFixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,9 +29,6 @@ namespace {
 const QString kReadError = "Error detected with reading the file";
 const QString kMismatch = "Error in setting data into KZ9.\r\nFile=";
 const QStringList kUnitReads{"R 022", "R 038", "R 036"};
-// What the live readings of the screen send; none of it is a configuration read ("R 22").
-const QStringList kLiveReads{"R 015", "R 117", "R 120", "R 008", "R 000", "R 020", "R 012", "R 013"};
-constexpr int kRefreshReads = 43;
 
 QString SaveQuestion(const QString& name) {
     return "Saving configuration to " + name + " ?";
@@ -69,25 +66,17 @@ QList<int> ConfigIndexesOf(const Form_unit_select* screen) {
     return ConfigIndexes(screen->ConfigIndexList);
 }
 
-// The configuration screen opened on a loaded main window. Its live readings are stopped unless a
-// test wants them, so that the meter's log holds only what the test causes.
-struct FilesFixture : MainWindowFixture {
+// The configuration screen opened at access level 2, its live readings stopped unless a test wants
+// them.
+struct FilesFixture : OpenScreenFixture {
     explicit FilesFixture(const QStringList& controls = {}, bool liveReadings = false,
                           EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast)
-        : MainWindowFixture({}, false, pacing) {
-        if (!connectWith(controls))
-            return;
-        module->AccessLevel = 3;
-        screen = Form_unit_select::Open(*form1());
-        if (!screen)
-            return;
-        if (!liveReadings)
-            screen->Timer1.stop();
-        waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
-        emulator.clearLog();
+        : OpenScreenFixture({}, controls, false, pacing) {
+        if (screen && liveReadings)
+            screen->Timer1.start();
     }
 
-    bool ready() const { return screen && screen->isOpen() && !screen->ConfigIndexList.isEmpty(); }
+    bool ready() const { return OpenScreenFixture::ready() && !screen->ConfigIndexList.isEmpty(); }
     Form_file_select& picker() const { return module->fileSelect(); }
 
     // Answers the file name picker, once it shows, with name typed into its name box and OK; an
@@ -105,14 +94,12 @@ struct FilesFixture : MainWindowFixture {
     }
 
     // Clicks one of the screen's buttons; its procedure runs to its end inside the click.
-    void click(const char* button) {
-        QTest::mouseClick(screen->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
-    }
+    void press(const QString& name) { QTest::mouseClick(button(name), Qt::LeftButton); }
 
     void save(const QString& name) {
         pickFile(name);
         prompts.expectMessage(SaveQuestion(name));
-        click("Command_save_cfg");
+        press("Command_save_cfg");
     }
 
     // The meter's replies to the reads of indexes, each as the file holds it.
@@ -128,7 +115,6 @@ struct FilesFixture : MainWindowFixture {
 
     QString meterValue(int index) { return ValueAfterSecondBlank(replies({index}).first()); }
 
-    QPointer<Form_unit_select> screen;
     QTemporaryDir dir;
 };
 
@@ -142,8 +128,7 @@ QStringList RecallRequests(const QStringList& lines) {
 
 // The end of a recall: the unit codes, then a full refresh.
 bool EndsWithRefresh(const QStringList& requests, qsizetype from) {
-    return requests.mid(from, 3) == kUnitReads && requests.size() == from + 3 + kRefreshReads &&
-           requests.at(from + 3) == "R 052" && requests.last() == "R 108";
+    return requests.mid(from) == kUnitReads + RefreshRequests();
 }
 
 } // namespace
@@ -268,7 +253,7 @@ void TestConfigFiles::saveWithUnansweredIndexes() {
     f.prompts.expectMessage("The configuration was saved to " + name +
                             ", but 2 of the 93 indexes did not answer. Their lines are empty, and the "
                             "file cannot be recalled.");
-    f.click("Command_save_cfg");
+    f.press("Command_save_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
 
     const QStringList lines = QString::fromLatin1(FileBytes(name)).split("\r\n");
@@ -316,7 +301,7 @@ void TestConfigFiles::saveThatCannotWrite() {
         f.prompts.expectMessage(SaveQuestion(name), confirm ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
     if (!box.isEmpty())
         f.prompts.expectMessage(box);
-    f.click("Command_save_cfg");
+    f.press("Command_save_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     // Nothing read, nothing written.
     QCOMPARE(f.requests(), QStringList());
@@ -356,7 +341,7 @@ void TestConfigFiles::stoppedByTheScreen() {
         return Prompts::Answer::Ok;
     });
     QPointer<Form_unit_select> screen = f.screen;
-    f.click(qPrintable(button));
+    f.press(button);
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QTRY_VERIFY(!screen);
     // Nothing after the close: no further exchange of the procedure, no refresh.
@@ -403,7 +388,7 @@ void TestConfigFiles::recallOfAnUnchangedFile() {
     QSignalSpy shown(f.screen->Textfile, &QLineEdit::textChanged);
     f.pickFile(name);
     f.prompts.expectMessage(RecallQuestion(name));
-    f.click("Command_recall_cfg");
+    f.press("Command_recall_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     const QStringList lines = QString::fromLatin1(saved).split("\r\n", Qt::SkipEmptyParts);
     const QStringList requests = f.requests();
@@ -474,11 +459,11 @@ void TestConfigFiles::recallMismatch() {
         heldDuringBox =
             f.module->LinkBusy && f.screen->Textfile->isVisible() && f.screen->Timer_msg_flash.isActive();
         // Another file button meanwhile is not taken: no picker, no prompt.
-        f.click("Command_save_cfg");
+        f.press("Command_save_cfg");
         heldDuringBox = heldDuringBox && f.picker().isHidden();
         return goOn ? Prompts::Answer::Ok : Prompts::Answer::Cancel;
     });
-    f.click("Command_recall_cfg");
+    f.press("Command_recall_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QVERIFY(heldDuringBox);
 
@@ -510,7 +495,7 @@ void TestConfigFiles::recallChecksTheWholeFileFirst() {
     f.pickFile(name);
     f.prompts.expectMessage(RecallQuestion(name));
     f.prompts.expectMessage(kReadError);
-    f.click("Command_recall_cfg");
+    f.press("Command_recall_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     // Not one set request: the meter is as it was, and nothing needs refreshing.
     QCOMPARE(f.requests(), QStringList());
@@ -550,7 +535,7 @@ void TestConfigFiles::recallStoppedBeforeWriting() {
                                 confirm ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
     if (!box.isEmpty())
         f.prompts.expectMessage(box);
-    f.click("Command_recall_cfg");
+    f.press("Command_recall_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QVERIFY(heldWhilePicking);
     QCOMPARE(f.module->LinkBusy, kFalse);
@@ -567,7 +552,7 @@ void TestConfigFiles::recallNeedsLevelTwo() {
     QVERIFY(f.ready());
     f.module->AccessLevel = 1;
     f.prompts.expectMessage("This critical data Need Access level 2 to change");
-    f.click("Command_recall_cfg");
+    f.press("Command_recall_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QVERIFY(f.picker().isHidden());
     QCOMPARE(f.requests(), QStringList());
@@ -589,7 +574,7 @@ void TestConfigFiles::compareShowsWhatARecallWouldChange() {
         progressShown = progressShown || (progress->isVisible() && progress->maximum() == 7 && value > 0);
         heldDuringReads = heldDuringReads && f.module->LinkBusy;
     });
-    f.click("Command_compare_cfg");
+    f.press("Command_compare_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QVERIFY(progressShown);
     QVERIFY(heldDuringReads);
@@ -643,7 +628,7 @@ void TestConfigFiles::allThreeAtLinePace() {
     QCOMPARE(FileBytes(name).count("\r\n\r\n"), 0);
 
     f.pickFile(name);
-    f.click("Command_compare_cfg");
+    f.press("Command_compare_cfg");
     Form_cfg_compare* table = f.screen->findChild<ConfigFiles*>()->compareTable();
     QVERIFY(table);
     QCOMPARE(table->Label_count->text(), QString("0 of 93 values differ"));
@@ -655,7 +640,7 @@ void TestConfigFiles::allThreeAtLinePace() {
     f.emulator.clearLog();
     f.pickFile(edited);
     f.prompts.expectMessage(RecallQuestion(edited));
-    f.click("Command_recall_cfg");
+    f.press("Command_recall_cfg");
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.requests().mid(0, 6), RecallRequests(lines));
     QVERIFY(EndsWithRefresh(f.requests(), 6));

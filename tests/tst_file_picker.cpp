@@ -388,6 +388,13 @@ void TestFilePicker::onePickerPerModule() {
     QCOMPARE(module.PickFileName("*.xls"), QString("*.xls"));
     QCOMPARE(&module.fileSelect(), picker);
     QCOMPARE(QApplication::topLevelWidgets().count(picker), 1);
+    // The program's Exit while the user chooses: the picker closes and gives no name.
+    WhenReady exit(
+        *picker, [&] { return picker->isVisible(); }, [&] { module.StopActivities(); });
+    QCOMPARE(module.PickFileName("*.xls"), QString());
+    QVERIFY(exit.done);
+    QVERIFY(picker->isHidden());
+    QVERIFY(!picker->isPicking());
 }
 
 void TestFilePicker::screenshot() {

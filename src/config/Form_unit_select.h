@@ -3,7 +3,6 @@
 #include "ConfigRefresh.h"
 #include "ConfigScreen.h"
 #include "LiveReadings.h"
-#include "ProcedureScreen.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,7 +22,7 @@ class SettingEdits;
 // panel and the buttons of the meter procedures. Opened by a granted login on the main window; it
 // keeps the main window's scan off while it is open and ends with "Exit", the window frame or an
 // access level of 0.
-class Form_unit_select : public QWidget, public ConfigScreen, public ProcedureScreen {
+class Form_unit_select : public QWidget, public ConfigScreen {
     Q_OBJECT
 public:
     explicit Form_unit_select(Form1& form1, QWidget* parent = nullptr);
@@ -48,14 +47,12 @@ public:
     void setLastValue(const QString& box, double value) override { m_lastValues.insert(box, value); }
     bool isOpen() const override { return m_open; }
 
-    // ProcedureScreen
     void EnableWaitFlashMessage() override;
     void DisableWaitFlashMessage() override;
-    QString configIndexList() const override { return ConfigIndexList; }
-    void runHeld(const std::function<void()>& procedure) override;
-    int msToLiveReadings() const override { return Timer1.isActive() ? Timer1.remainingTime() : -1; }
-    // The pause of the EE commands, on Timer_delay.
-    void DelayPause(int ms);
+    void DelayPause(int ms) override;
+    // Tests only: scales the long pauses of the EE commands on Timer_delay (30 s, 5 s), so that a
+    // run takes a fraction of a second. The link's time-out and other pauses keep their length.
+    void setDelayScale(double scale) { m_delayScale = scale; }
 
     // Closes the screen as "Exit" does: the main window's scan runs again and the window goes once
     // no handler of its own is still inside a wait.
@@ -138,6 +135,7 @@ private:
     LiveReadings m_live;
     QPointer<SettingEdits> m_edits;
     QHash<QString, double> m_lastValues;
+    double m_delayScale = 1.0;
     bool m_open = true;
     bool m_released = false;
     int m_handlerDepth = 0;

@@ -19,7 +19,7 @@ enum class ControlKind {
     CheckBox,
     Line,        // horizontal when wider than high, vertical otherwise
     Grid,        // FlexGrid
-    ListBox,     // plain list of entries (QListView)
+    ItemList,    // plain list of entries (QListView)
     TreeList,    // list of nested entries (QTreeView), such as folders
     ProgressBar, // bar that fills as work goes on
 };

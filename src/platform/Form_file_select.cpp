@@ -35,7 +35,7 @@ Form_file_select::Form_file_select(QWidget* parent)
     setWindowTitle(QStringLiteral("Enter or select filename"));
     FormBuilder builder(this);
     builder.add({{"Combo1", K::ComboText, "*.*", 120, 120, 3360, 315},
-                 {"File1", K::ListBox, {}, 120, 540, 3360, 4200},
+                 {"File1", K::ItemList, {}, 120, 540, 3360, 4200},
                  {"Dir1", K::TreeList, {}, 3600, 120, 3480, 3480},
                  {"Drive1", K::ComboList, {}, 3600, 3720, 3480, 315},
                  {"Command_OK", K::Button, "OK", 3600, 4200, 1680, 495},
@@ -84,7 +84,7 @@ Form_file_select::Form_file_select(QWidget* parent)
 
 Form_file_select::~Form_file_select() = default;
 
-QString Form_file_select::PickFileName(const QString& initial) {
+QString Form_file_select::PickFileName(const QString& initial, const std::function<bool()>& stop) {
     if (m_picking) {
         // Two callers must never get the same answer; the second one stops at once.
         raise();
@@ -100,11 +100,16 @@ QString Form_file_select::PickFileName(const QString& initial) {
         Combo1->setEditText(initial);
     const QPointer<Form_file_select> self(this);
     // Sleeps in the OS between events; every window and timer stays live while the user chooses.
-    while (self && self->isVisible())
+    const auto stopped = [&] { return stop && stop(); };
+    while (self && self->isVisible() && !stopped())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!self)
         return {};
     m_picking = false;
+    if (stopped()) {
+        hide();
+        return {};
+    }
     return Combo1->currentText();
 }
 

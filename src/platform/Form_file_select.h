@@ -28,8 +28,8 @@ public:
     // into the name box unless it is empty, waits until the picker is hidden and returns the name
     // box's text as it stands: a typed name without a folder comes back without one. Cancel or the
     // window frame give the empty text. A second request while one is waiting gets the empty text
-    // at once.
-    QString PickFileName(const QString& initial);
+    // at once. When stop() turns true (the program is ending) the picker closes and gives nothing.
+    QString PickFileName(const QString& initial, const std::function<bool()>& stop = {});
     bool isPicking() const { return m_picking; }
 
     // Where the drive list comes from; the mounted file systems unless a test says otherwise. The

@@ -1,10 +1,8 @@
 #include "ConfigFiles.h"
 
 #include "Form_cfg_compare.h"
-#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
-#include "ProcedureScreen.h"
 #include "Prompts.h"
 #include "UnitTables.h"
 
@@ -12,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -65,57 +64,70 @@ QString ParameterName(const ParameterTable& table, int index) {
     return {};
 }
 
-// Raised for the length of a procedure.
-class Running {
-public:
-    explicit Running(bool& flag) : m_flag(flag) { flag = true; }
-    ~Running() { m_flag = false; }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
+// The confirmation asked about a chosen file's name.
+using Question = QString (*)(const QString& name);
 
-private:
-    bool& m_flag;
-};
+// The name the user picks and, when there is a question, confirms with OK; empty when the user gave
+// none or the screen closed meanwhile.
+QString ChooseFile(Module1& module, const ScreenAlive& alive, Question question) {
+    const QString name = module.PickFileName(kFilePattern);
+    if (name.isEmpty() || !alive())
+        return {};
+    if (question &&
+        (module.prompts().MsgBox(question(name), Prompts::Buttons::OkCancel) != Prompts::Answer::Ok ||
+         !alive()))
+        return {};
+    return name;
+}
+
+// The chosen name and the file's checked lines; no lines when the user gave no name, the file could
+// not be read or failed the check (a box has said so), or the screen closed meanwhile.
+std::pair<QString, std::optional<QList<ConfigLine>>>
+ChooseLines(Module1& module, const ScreenAlive& alive, Question question, const QList<int>& indexes) {
+    const QString name = ChooseFile(module, alive, question);
+    if (name.isEmpty())
+        return {};
+    QString error;
+    const std::optional<QByteArray> content = ReadConfigFile(name, &error);
+    if (!content) {
+        module.prompts().MsgBox(UnreadableText(name, error));
+        return {};
+    }
+    // The whole file is checked before anything is written: a bad line must not leave the meter
+    // half-configured.
+    std::optional<QList<ConfigLine>> lines = CheckConfigFile(*content, indexes);
+    if (!lines)
+        module.prompts().MsgBox(kReadError);
+    if (!lines || !alive())
+        return {};
+    return {name, lines};
+}
 } // namespace
 
-ConfigFiles::ConfigFiles(ProcedureScreen& screen, const ParameterTable& parameters)
-    : QObject(screen.window()), m_screen(screen), m_parameters(parameters) {
-    const std::pair<const char*, void (ConfigFiles::*)()> buttons[] = {
-        {"Command_save_cfg", &ConfigFiles::Save},
-        {"Command_recall_cfg", &ConfigFiles::Recall},
-        {"Command_compare_cfg", &ConfigFiles::Compare}};
-    for (const auto& [name, procedure] : buttons) {
-        if (auto* button = screen.window()->findChild<QPushButton*>(QLatin1String(name)))
-            connect(button, &QPushButton::clicked, this, [this, procedure] { run(procedure); });
-    }
+ConfigFiles::ConfigFiles(ConfigScreen& screen, const QString& indexList, const QTimer& liveReadings,
+                         const ParameterTable& parameters)
+    : ProcedureFamily(screen), m_indexList(indexList), m_liveReadings(liveReadings),
+      m_parameters(parameters) {
+    connectButton("Command_save_cfg", [this] { Save(); });
+    connectButton("Command_recall_cfg", [this] { Recall(); });
+    connectButton("Command_compare_cfg", [this] { Compare(); });
 }
 
 Form_cfg_compare* ConfigFiles::compareTable() const {
     return m_compareTable;
 }
 
-void ConfigFiles::run(void (ConfigFiles::*procedure)()) {
-    // A click while another file procedure waits would interleave two of them on the link and the
-    // picker: it is not taken.
-    if (m_running)
-        return;
-    // The screen keeps this object alive until the procedure returns; after every wait the
-    // procedure only asks whether the screen is still open.
-    m_screen.runHeld([this, procedure] {
-        const Running running(m_running);
-        (this->*procedure)();
-    });
-}
-
 void ConfigFiles::Save() {
-    ProcedureScreen& screen = m_screen;
+    ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
     Prompts& prompts = module.prompts();
-    const QList<int> indexes = ConfigIndexes(screen.configIndexList());
+    const ScreenAlive alive(screen, this);
+    const QTimer& liveReadings = m_liveReadings;
+    const QList<int> indexes = ConfigIndexes(m_indexList);
     if (indexes.isEmpty())
         return; // the screen is still opening
 
-    const QString name = chooseFile(SaveQuestion);
+    const QString name = ChooseFile(module, alive, SaveQuestion);
     if (name.isEmpty())
         return;
     ConfigFileWriter file;
@@ -132,15 +144,15 @@ void ConfigFiles::Save() {
         if (!module.Transact(QStringLiteral("R %1\r").arg(index), reply))
             ++unanswered;
         // A screen closed meanwhile ends the save; the unfinished file is dropped.
-        if (!screen.isOpen())
+        if (!alive())
             return;
         file.writeLine(reply);
         textfile->setText(ShownConfigLine(reply));
         // Lets the window show the line, and the live readings take their turn: a save does not
         // hold the link between its reads.
-        const int due = screen.msToLiveReadings();
+        const int due = liveReadings.isActive() ? liveReadings.remainingTime() : -1;
         module.WaitMs(due >= 0 && due < kLiveTurnMs ? due + 1 : 1);
-        if (!screen.isOpen())
+        if (!alive())
             return;
     }
     textfile->hide();
@@ -153,20 +165,21 @@ void ConfigFiles::Save() {
 }
 
 void ConfigFiles::Recall() {
-    ProcedureScreen& screen = m_screen;
+    ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
     Prompts& prompts = module.prompts();
+    const ScreenAlive alive(screen, this);
     // A recall writes the calibration data that the screen's own edits keep for level 2.
     if (module.AccessLevel <= 1) {
         prompts.MsgBox(kAccessRefusal);
         return;
     }
-    const QList<int> indexes = ConfigIndexes(screen.configIndexList());
+    const QList<int> indexes = ConfigIndexes(m_indexList);
     if (indexes.isEmpty())
         return;
 
-    LinkHold hold(module);
-    const std::optional<QList<ConfigLine>> lines = chooseLines(RecallQuestion).second;
+    std::optional<LinkHold> hold(std::in_place, module);
+    const std::optional<QList<ConfigLine>> lines = ChooseLines(module, alive, RecallQuestion, indexes).second;
     if (!lines)
         return;
 
@@ -179,13 +192,13 @@ void ConfigFiles::Recall() {
         bool accepted = false;
         for (int attempt = 0; attempt < kAttempts && !accepted; ++attempt) {
             module.TransactSettled(set, reply);
-            if (!screen.isOpen())
+            if (!alive())
                 return;
             module.WaitMs(kSettleMs);
-            if (!screen.isOpen())
+            if (!alive())
                 return;
             const bool readBack = module.Transact(line.readRequest + QLatin1Char('\r'), reply);
-            if (!screen.isOpen())
+            if (!alive())
                 return;
             // Numbers compared by value: the meter writes its own number of decimals. The reply's
             // value starts after its own second blank, however the meter echoes the index.
@@ -195,31 +208,33 @@ void ConfigFiles::Recall() {
         if (!accepted) {
             const Prompts::Answer answer =
                 prompts.MsgBox(MismatchText(line.text, reply), Prompts::Buttons::OkCancel);
-            if (!screen.isOpen())
+            if (!alive())
                 return;
             if (answer != Prompts::Answer::Ok)
                 break;
         }
         textfile->setText(ShownConfigLine(reply));
         module.WaitMs(1);
-        if (!screen.isOpen())
+        if (!alive())
             return;
     }
     textfile->hide();
     screen.DisableWaitFlashMessage();
-    hold.release();
+    hold.reset();
     // The file may have changed the units; the refresh shows the meter's, not the ones read before.
     ReadUnitCodes(module);
-    if (screen.isOpen())
+    if (alive())
         screen.UpdateCfgScreen();
 }
 
 void ConfigFiles::Compare() {
-    ProcedureScreen& screen = m_screen;
+    ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
-    if (screen.configIndexList().isEmpty())
+    const ScreenAlive alive(screen, this);
+    const QList<int> indexes = ConfigIndexes(m_indexList);
+    if (indexes.isEmpty())
         return;
-    const auto [name, lines] = chooseLines(nullptr);
+    const auto [name, lines] = ChooseLines(module, alive, nullptr, indexes);
     if (!lines)
         return;
 
@@ -232,7 +247,7 @@ void ConfigFiles::Compare() {
     for (const ConfigLine& line : *lines) {
         QString reply;
         const bool answered = module.Transact(line.readRequest + QLatin1Char('\r'), reply);
-        if (!screen.isOpen())
+        if (!alive())
             return;
         rows.append(CompareRow::Of(line, ParameterName(m_parameters, line.index), answered, reply));
         progress->setValue(int(rows.size()));
@@ -244,42 +259,4 @@ void ConfigFiles::Compare() {
     m_compareTable = new Form_cfg_compare(name, rows, screen.window());
     m_compareTable->show();
     m_compareTable->raise();
-}
-
-QString ConfigFiles::chooseFile(Question question) {
-    const QString name = m_screen.module().PickFileName(kFilePattern);
-    if (name.isEmpty() || !m_screen.isOpen())
-        return {};
-    if (question && (m_screen.module().prompts().MsgBox(question(name), Prompts::Buttons::OkCancel) !=
-                         Prompts::Answer::Ok ||
-                     !m_screen.isOpen()))
-        return {};
-    return name;
-}
-
-std::pair<QString, std::optional<QList<ConfigLine>>> ConfigFiles::chooseLines(Question question) {
-    const QString name = chooseFile(question);
-    if (name.isEmpty())
-        return {};
-    std::optional<QList<ConfigLine>> lines = readFile(name);
-    if (!m_screen.isOpen())
-        return {};
-    return {name, lines};
-}
-
-std::optional<QList<ConfigLine>> ConfigFiles::readFile(const QString& name) {
-    Prompts& prompts = m_screen.module().prompts();
-    QString error;
-    const std::optional<QByteArray> content = ReadConfigFile(name, &error);
-    if (!content) {
-        prompts.MsgBox(UnreadableText(name, error));
-        return std::nullopt;
-    }
-    // The whole file is checked before anything is written: a bad line must not leave the meter
-    // half-configured.
-    const std::optional<QList<ConfigLine>> lines =
-        CheckConfigFile(*content, ConfigIndexes(m_screen.configIndexList()));
-    if (!lines)
-        prompts.MsgBox(kReadError);
-    return lines;
 }

@@ -2,31 +2,28 @@
 
 #include "ConfigFile.h"
 #include "ParameterTable.h"
+#include "ProcedureFamily.h"
 
-#include <QObject>
 #include <QPointer>
 
 #include <optional>
 
 class Form_cfg_compare;
-class ProcedureScreen;
+class QTimer;
 
-// The configuration files of the configuration screen: "Save cfg to file" reads every configuration
-// index into a file, "Recall Cfg from file" writes a file back into the meter and reads each value
-// back, and "Compare cfg with file" shows how a file differs from the meter without writing. One of
-// them runs at a time.
-class ConfigFiles : public QObject {
+// The configuration files of the configuration screen as one family: "Save cfg to file" reads every
+// configuration index into a file, "Recall Cfg from file" writes a file back into the meter and
+// reads each value back, and "Compare cfg with file" shows how a file differs from the meter without
+// writing anything.
+class ConfigFiles : public ProcedureFamily {
     Q_OBJECT
 public:
-    // Connects the screen's three buttons; lives as long as the screen's window does. The parameter
-    // table names the indexes in the compare table and must outlive the screen.
-    ConfigFiles(ProcedureScreen& screen, const ParameterTable& parameters);
+    // indexList is the screen's ConfigIndexList and liveReadings the timer of its live readings;
+    // both belong to the screen. The parameter table names the indexes in the compare table and
+    // outlives the screen.
+    ConfigFiles(ConfigScreen& screen, const QString& indexList, const QTimer& liveReadings,
+                const ParameterTable& parameters);
 
-    void Save();
-    void Recall();
-    void Compare();
-
-    bool isRunning() const { return m_running; }
     // The compare table last opened, while it is open.
     Form_cfg_compare* compareTable() const;
 
@@ -37,21 +34,12 @@ public:
     static constexpr int kLiveTurnMs = 100;
 
 private:
-    // Runs procedure unless another one of this family is running.
-    void run(void (ConfigFiles::*procedure)());
-    // The confirmation asked about a chosen file's name.
-    using Question = QString (*)(const QString& name);
-    // The name the user picks and, when there is a question, confirms with OK; empty when the user
-    // gave none or the screen closed meanwhile.
-    QString chooseFile(Question question);
-    // The chosen name and the file's checked lines; no lines when the user gave no name, the file
-    // could not be read or failed the check (a box has said so), or the screen closed meanwhile.
-    std::pair<QString, std::optional<QList<ConfigLine>>> chooseLines(Question question);
-    // The checked lines of a file, or nothing after a box that says why not.
-    std::optional<QList<ConfigLine>> readFile(const QString& name);
+    void Save();
+    void Recall();
+    void Compare();
 
-    ProcedureScreen& m_screen;
+    const QString& m_indexList;
+    const QTimer& m_liveReadings;
     const ParameterTable& m_parameters;
-    bool m_running = false;
     QPointer<Form_cfg_compare> m_compareTable;
 };

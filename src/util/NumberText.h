@@ -8,6 +8,10 @@
 // exponent (E or D). A text without a number gives 0.
 double LeadingNumber(const QString& text);
 
+// True when the text, leading blanks aside, starts with a number rather than with nothing at all: a
+// reply without a value, or an entry that is no number, must not be taken for a value of 0.
+bool HoldsNumber(const QString& text);
+
 // A number made whole, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 qint64 WholeNumber(double value);
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Form_unit_select.h"
+#include "MainWindowFixture.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The 43 reads of a full refresh in their order, with the 4-20 mA flow indexes of the active curve.
+QStringList RefreshRequests(const QString& flowAt20 = "R 025", const QString& flowAt4 = "R 026");
+
+// The configuration screen opened on a loaded main window at access level 2. Its live readings
+// are stopped once it has opened, so that the meter's log holds only what a test causes.
+struct OpenScreenFixture : MainWindowFixture {
+    explicit OpenScreenFixture(const QStringList& emulatorArgs = {}, const QStringList& controls = {},
+                               bool factory = false,
+                               EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast);
+
+    bool ready() const { return screen && screen->isOpen(); }
+
+    // Readies the open screen for the next row of a test: no faults, no prompts left, access level
+    // 2, the page guard run out and an empty log.
+    void reuse();
+
+    QLineEdit* box(const QString& name) const;
+    QComboBox* list(const QString& name) const;
+    QCheckBox* check(const QString& name) const;
+    QPushButton* button(const QString& name) const;
+    // Picks an entry in a list's drop-down, as the user does: the list shows it and acts, whether
+    // or not it was the entry shown already.
+    void choose(const QString& name, int position);
+    void choose(const QString& name, const QString& entry);
+    // A mouse press on an edit box, then the wait for its edit to end.
+    bool click(const QString& name);
+
+    QPointer<Form_unit_select> screen;
+    QStringList openingRequests;
+};
