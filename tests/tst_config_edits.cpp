@@ -84,23 +84,10 @@ private slots:
 private:
     // A screen shared by the rows of one test function whose rows leave nothing behind that the
     // next row depends on: opening a screen on a freshly loaded main window takes seconds.
-    OpenScreenFixture& rowScreen();
+    OpenScreenFixture& rowScreen() { return m_rowScreen.get(); }
 
-    std::unique_ptr<OpenScreenFixture> m_rowScreen;
-    QString m_rowScreenFor;
+    RowFixture<OpenScreenFixture> m_rowScreen;
 };
-
-OpenScreenFixture& TestConfigEdits::rowScreen() {
-    const QString function = QString::fromLatin1(QTest::currentTestFunction());
-    if (m_rowScreen && m_rowScreenFor == function && m_rowScreen->ready()) {
-        m_rowScreen->reuse();
-        return *m_rowScreen;
-    }
-    m_rowScreen.reset();
-    m_rowScreen = std::make_unique<OpenScreenFixture>();
-    m_rowScreenFor = function;
-    return *m_rowScreen;
-}
 
 void TestConfigEdits::commonFlow_data() {
     QTest::addColumn<QString>("box");

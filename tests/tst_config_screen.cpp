@@ -620,6 +620,8 @@ void TestConfigScreen::screenshots_data() {
                         << "config-vs.png";
     QTest::newRow("G") << "G"
                        << "config-g.png";
+    QTest::newRow("Vs, factory mode") << "Vs"
+                                      << "config-vs-factory.png";
 }
 
 void TestConfigScreen::screenshots() {
@@ -630,6 +632,7 @@ void TestConfigScreen::screenshots() {
     QFETCH(QString, file);
     ScreenFixture f({"--model", model});
     QVERIFY(f.ready);
+    f.module->FactoryMode = file.contains("factory");
     QPointer<Form_unit_select> screen = f.login(kLevel3);
     QVERIFY(screen);
     // One tick of the live readings fills the panel.

@@ -15,6 +15,8 @@ using K = ControlKind;
 
 constexpr int kBoxHeight = 285;
 constexpr int kListHeight = 315;
+// The procedure buttons beside a box have one line of the box's height for their caption.
+constexpr int kSmallPointSize = 7;
 
 struct Item {
     const char* name;
@@ -69,11 +71,11 @@ QList<ControlDesign> LeftColumn() {
     // The auto-calibration buttons sit beside AdcF and TsiRatio.
     for (const ControlDesign& box : std::as_const(designs)) {
         if (box.name == QLatin1String("Text_adc_factor"))
-            designs.append(ControlDesign("Command_adcf_calc", K::Button, "<   Auto Calibration", 2580,
-                                         box.top, 1440, box.height, false));
+            designs.append(ControlDesign("Command_adcf_calc", K::Button, "<   Auto Calibration", 2520,
+                                         box.top, 1500, box.height, false, kSmallPointSize));
         else if (box.name == QLatin1String("Text_tsi_ratio"))
-            designs.append(ControlDesign("Command_tsicalc", K::Button, "<  Auto Calibration", 2580, box.top,
-                                         1440, box.height, false));
+            designs.append(ControlDesign("Command_tsicalc", K::Button, "<  Auto Calibration", 2520, box.top,
+                                         1500, box.height, false, kSmallPointSize));
     }
     return designs;
 }
@@ -96,11 +98,11 @@ QList<ControlDesign> TemperatureCalibration() {
                        {"Text_hires", K::TextBox, "Hi res="},
                        {"Text_lotmp", K::TextBox, "Lo Temp="},
                        {"Text_lores", K::TextBox, "Lo res="}},
-                      120, 360, 1440, 2100, kListHeight, frame);
-    designs += Column({{"Command_hiressmpl", K::Button, " <   Kz9 Sampled", false}}, 2280, 720, 720, 1005,
-                      kListHeight, frame);
-    designs += Column({{"Command_loressmpl", K::Button, "<  KZ9 Sampled", false}}, 2280, 1440, 1440, 1005,
-                      kListHeight, frame);
+                      120, 360, 1440, 1950, kListHeight, frame);
+    designs.append(ControlDesign("Command_hiressmpl", K::Button, " <   Kz9 Sampled", 2100, 720, 1320,
+                                 kListHeight, false, kSmallPointSize, frame));
+    designs.append(ControlDesign("Command_loressmpl", K::Button, "<  KZ9 Sampled", 2100, 1440, 1320,
+                                 kListHeight, false, kSmallPointSize, frame));
     return designs;
 }
 

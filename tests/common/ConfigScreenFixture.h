@@ -5,6 +5,9 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -40,4 +43,26 @@ struct OpenScreenFixture : MainWindowFixture {
 
     QPointer<Form_unit_select> screen;
     QStringList openingRequests;
+};
+
+// One open screen shared by the rows of one test function whose rows leave nothing behind that
+// the next row depends on: opening a screen on a freshly loaded main window takes seconds.
+template <class Fixture> class RowFixture {
+public:
+    Fixture& get() {
+        const QString function = QString::fromLatin1(QTest::currentTestFunction());
+        if (m_fixture && m_for == function && m_fixture->ready()) {
+            m_fixture->reuse();
+            return *m_fixture;
+        }
+        m_fixture.reset();
+        m_fixture = std::make_unique<Fixture>();
+        m_for = function;
+        return *m_fixture;
+    }
+    void reset() { m_fixture.reset(); }
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+    QString m_for;
 };
