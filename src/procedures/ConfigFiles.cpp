@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,8 +49,8 @@ QString UnreadableText(const QString& name, const QString& reason) {
     return QStringLiteral("Cannot read the file %1: %2").arg(QDir::toNativeSeparators(name), reason);
 }
 
-// The request of a line without its CR passes the link's checks: a line that would put a control
-// character or a second command on the line is never sent.
+// Whether the link sends the request at all: one that would carry a control character (a second
+// command) or is too long never leaves.
 bool Sendable(const QString& request) {
     return Module1::CheckRequest(request) && !Module1::HasEmbeddedControl(request);
 }
