@@ -173,8 +173,10 @@ void Acquisition::takeSample() {
     }
     // Another activity may have switched the scan on since the last row.
     m_scan.switchOff();
+    // A tick during the row: the next one starts at once, from the event loop, so that rows that
+    // follow each other never pile up on the stack.
     if (m_sampleTick)
-        requestSample();
+        QTimer::singleShot(0, this, &Acquisition::requestSample);
 }
 
 std::optional<QString> Acquisition::ReadIndex(int index) {

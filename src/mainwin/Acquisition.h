@@ -47,6 +47,8 @@ public:
     const AcquisitionPlan& plan() const { return m_plan; }
     const QStringList& names() const { return m_names; }
     const AcquisitionSheet& sheet() const { return m_sheet; }
+    // Rows taken in this run (or the last one).
+    qint64 samples() const { return m_samples; }
 
     // The heading of an index: the name of the parameter row that carries it, "Index <n>" when none.
     static QString IndexName(const ParameterTable& parameters, int index);
