@@ -8,6 +8,7 @@ packages=(
     libxlsxwriter-dev
     xvfb xauth fonts-dejavu-core
     poppler-utils
+    python3-openpyxl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 // journal, the limits, failed reads and saves, the link shared with the other activities, the
 // program's end during a run, the trend window; and the workbook layer below it.
 #include "Acquisition.h"
+#include "AcquisitionFixture.h"
 #include "AcquisitionSheet.h"
 #include "ConfigScreenFixture.h"
 #include "FlexGrid.h"
@@ -11,12 +12,10 @@
 #include "Form_trend.h"
 #include "Form_unit_select.h"
 #include "LiveScan.h"
-#include "MainWindowFixture.h"
 #include "NumberText.h"
 #include "ParameterList.h"
 #include "WorkbookSaver.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,8 +31,6 @@
 #include <QtTest>
 
 namespace {
-const QString kIndexesQuestion = "Enter data indexes to collect (i.e 12,6,45...)";
-const QString kRateQuestion = "Enter sample rate in seconds";
 const QString kNeedsXls = "File need to have a .xls extension";
 const QString kOverwrite = "File exist, overwrite ?";
 const QStringList kHeaders = {"s:Time Stamp", "s:Time (sec)", "s:Gas_temp", "s:Dsp ComCheck", "s:Flow_Sim"};
@@ -114,65 +111,6 @@ QStringList Repeated(const QStringList& group, int times) {
     return all;
 }
 
-// A main window loaded on the emulator, its start-up list read and its first pass done, ready for
-// a data acquisition into a folder of its own.
-struct AcqFixture : MainWindowFixture {
-    explicit AcqFixture(const QStringList& args = {},
-                        EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast)
-        : MainWindowFixture(args, true, pacing) {
-        QObject::connect(&pickerWatch, &QTimer::timeout, [this] {
-            Form_file_select& picker = module->fileSelect();
-            if (!picker.isVisible() || picks.isEmpty())
-                return;
-            const QString name = picks.takeFirst();
-            if (name.isEmpty()) {
-                QTest::mouseClick(picker.Command_cancel, Qt::LeftButton);
-                return;
-            }
-            picker.Combo1->setEditText(name);
-            QTest::mouseClick(picker.Command_OK, Qt::LeftButton);
-        });
-        pickerWatch.start(5);
-        ready = waitForFirstPass() &&
-                waitUntil([this] { return !form1()->ActivityRunning() && !form1()->scan().running(); });
-        if (ready)
-            QObject::connect(&acq(), &Acquisition::started, [this] { emulator.clearLog(); });
-    }
-
-    Form1& form() const { return *form1(); }
-    Acquisition& acq() const { return form1()->acquisition(); }
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    // Scripts the two questions (a null rate: not asked); boxes that follow go after this.
-    void script(const QString& indexes, const QString& rate) {
-        prompts.expectInput(kIndexesQuestion, indexes, QString());
-        if (!rate.isNull())
-            prompts.expectInput(kRateQuestion, rate, QString("Sample Rate"));
-    }
-    // Gives the picker its answers (an empty name cancels) and clicks "Acquire data to Excel file";
-    // the log starts with the first row's reads.
-    void acquire(const QStringList& names) {
-        picks = names;
-        QTest::mouseClick(form().Command_acq, Qt::LeftButton);
-    }
-    void start(const QString& indexes, const QString& rate, const QStringList& names) {
-        script(indexes, rate);
-        acquire(names);
-    }
-    bool waitRows(qint64 rows, int timeoutMs = 20000) {
-        return waitUntil([&] { return acq().samples() >= rows; }, timeoutMs);
-    }
-    // "Stop acquisition", then the wait for the final save.
-    bool stop() {
-        QTest::mouseClick(form().Command_stop, Qt::LeftButton);
-        return waitUntil([this] { return acq().state() == Acquisition::State::Idle; });
-    }
-
-    bool ready = false;
-    QTemporaryDir dir;
-    QStringList picks;
-    QTimer pickerWatch;
-};
 } // namespace
 
 class TestAcquisition : public QObject {
@@ -219,7 +157,7 @@ void TestAcquisition::indexesAsTyped() {
 }
 
 void TestAcquisition::runWritesWorkbookAndJournal() {
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     const QString file = f.path("run.xls");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
@@ -296,7 +234,7 @@ void TestAcquisition::elapsedGrowsByNominalPeriod() {
     QFETCH(QString, rate);
     QFETCH(int, intervalMs);
     QFETCH(int, minRows);
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     f.start("45", rate, {f.path("rate.xls")});
     QVERIFY(f.waitRows(minRows));
@@ -345,7 +283,7 @@ void TestAcquisition::askingSteps() {
     QFETCH(QStringList, boxes);
     QFETCH(QString, existing);
     QFETCH(bool, runs);
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     const QString file = f.path("run.xls");
     const QByteArray earlier = "not a workbook: an earlier file of that name";
@@ -411,7 +349,7 @@ void TestAcquisition::limitsRefused() {
     QFETCH(QString, indexes);
     QFETCH(QString, rate);
     QFETCH(QString, box);
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     f.script(indexes, rate);
     f.prompts.expectMessage(box);
@@ -428,7 +366,7 @@ void TestAcquisition::limitsRefused() {
 }
 
 void TestAcquisition::failedReadIsNoZero() {
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     QVERIFY(f.emulator.control("drop 6"));
     QVERIFY(f.emulator.control("nan 45"));
@@ -455,7 +393,7 @@ void TestAcquisition::failedReadIsNoZero() {
 }
 
 void TestAcquisition::unwritableFileKeepsEveryRow() {
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     f.form().setSavePeriodForTests(300);
     const QString folder = f.path("later");
@@ -489,7 +427,7 @@ void TestAcquisition::unwritableFileKeepsEveryRow() {
 }
 
 void TestAcquisition::otherButtonsBetweenSamples() {
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     f.start("12,6", "0.05", {f.path("shared.xls")});
     QVERIFY(f.waitRows(3));
@@ -535,7 +473,7 @@ void TestAcquisition::otherButtonsBetweenSamples() {
 }
 
 void TestAcquisition::configurationScreenSharesLink() {
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     Form_unit_select::InstallOn(f.form());
     f.start("6,16", "0.1", {f.path("screen.xls")});
@@ -572,7 +510,7 @@ void TestAcquisition::exitDuringRunSavesFirst_data() {
 
 void TestAcquisition::exitDuringRunSavesFirst() {
     QFETCH(bool, midRow);
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     const QString file = f.path("exit.xls");
     // A late reply to the row's second read gives Exit its moment.
@@ -604,7 +542,7 @@ void TestAcquisition::exitDuringRunSavesFirst() {
 }
 
 void TestAcquisition::trendFollowsRun() {
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     QVERIFY(!f.form().Command_trend->isEnabled());
     f.start("12,6", "0.1", {f.path("trend.xls")});
@@ -737,7 +675,7 @@ void TestAcquisition::saverNeverDoubles() {
 
 void TestAcquisition::saveLeavesInterfaceLive() {
     // A workbook of a long run is written while the scan keeps taking its passes.
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     AcquisitionSheet sheet;
     sheet.begin(QStringList(21, "Flow Eng"));
@@ -761,7 +699,7 @@ void TestAcquisition::saveLeavesInterfaceLive() {
 
 void TestAcquisition::runAtLinePace() {
     // 9600 baud: the flow and the gas temperature at 1 s, read by openpyxl as the layout says.
-    AcqFixture f({}, EmulatorProcess::Pacing::Paced);
+    AcquisitionFixture f({}, EmulatorProcess::Pacing::Paced);
     QVERIFY(f.ready);
     const QString file = f.path("paced.xls");
     f.start("0,12", "1", {file});
@@ -784,7 +722,7 @@ void TestAcquisition::screenshot() {
     const QString folder = qEnvironmentVariable("KZ9_SCREENSHOT_DIR");
     if (folder.isEmpty())
         QSKIP("KZ9_SCREENSHOT_DIR is not set");
-    AcqFixture f;
+    AcquisitionFixture f;
     QVERIFY(f.ready);
     f.start("0,12", "0.5", {f.path("shot.xls")});
     QVERIFY(f.waitRows(40, 60000));

@@ -162,7 +162,7 @@ void Acquisition::takeSample() {
     m_journal.append(sample);
     ++m_samples;
     m_inSample = false;
-    emit sampled(sample.elapsed, sample.values);
+    emit sampled(sample);
     if (m_saveDue) {
         m_saveDue = false;
         save();

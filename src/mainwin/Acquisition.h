@@ -59,7 +59,8 @@ public:
 signals:
     // Sampling has begun; names head the value columns.
     void started(const QStringList& names);
-    void sampled(double elapsed, const QList<WorkbookCell>& values);
+    // A row has been taken (its start is when its first read began).
+    void sampled(const AcquisitionSample& sample);
     // The run has ended and its final save is written (or has failed, which a box has said).
     void ended();
 

@@ -102,11 +102,10 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
         m_trend->begin(names);
         Command_trend->setEnabled(true);
     });
-    connect(m_acquisition, &Acquisition::sampled, this,
-            [this](double elapsed, const QList<WorkbookCell>& values) {
-                if (m_trend)
-                    m_trend->addSample(elapsed, values);
-            });
+    connect(m_acquisition, &Acquisition::sampled, this, [this](const AcquisitionSample& sample) {
+        if (m_trend)
+            m_trend->addSample(sample.elapsed, sample.values);
+    });
     connect(m_acquisition, &Acquisition::ended, this, [this] { Command_trend->setEnabled(false); });
 
     connect(Command1, &QPushButton::clicked, this, [this] { m_scanSwitch.toggle(); });

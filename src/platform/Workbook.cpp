@@ -9,9 +9,24 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+
+const WorkbookRow& Worksheet::row(int index) const {
+    static const WorkbookRow none;
+    if (index < 0 || index >= m_rowCount)
+        return none;
+    return m_blocks.at(index / kBlockRows).at(index % kBlockRows);
+}
+
+WorkbookRow& Worksheet::writableRow(int index) {
+    while (m_blocks.size() <= index / kBlockRows)
+        m_blocks.append(QList<WorkbookRow>(kBlockRows));
+    m_rowCount = std::max(m_rowCount, index + 1);
+    return m_blocks[index / kBlockRows][index % kBlockRows];
+}
 
 void Workbook::Add() {
     m_sheets = {Worksheet{}};
@@ -24,10 +39,7 @@ void Workbook::AddWorksheet() {
 bool Workbook::setCell(int row, int column, WorkbookCell value) {
     if (m_sheets.isEmpty() || row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
         return false;
-    QList<WorkbookRow>& rows = m_sheets.last().rows;
-    if (rows.size() < row)
-        rows.resize(row);
-    WorkbookRow& cells = rows[row - 1];
+    WorkbookRow& cells = m_sheets.last().writableRow(row - 1);
     if (cells.size() < column)
         cells.resize(column);
     cells[column - 1] = std::move(value);
@@ -73,8 +85,8 @@ lxw_error WriteFile(const WorkbookContent& content, const QByteArray& fileName) 
             failed = LXW_ERROR_MEMORY_MALLOC_FAILED;
             break;
         }
-        for (qsizetype row = 0; row < sheet.rows.size() && !failed; ++row) {
-            const WorkbookRow& cells = sheet.rows.at(row);
+        for (int row = 0; row < sheet.rowCount() && !failed; ++row) {
+            const WorkbookRow& cells = sheet.row(row);
             for (qsizetype column = 0; column < cells.size() && !failed; ++column)
                 failed = WriteCell(worksheet, lxw_row_t(row), lxw_col_t(column), cells.at(column));
         }

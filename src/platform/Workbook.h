@@ -9,9 +9,21 @@
 using WorkbookCell = std::variant<std::monostate, double, QString>;
 using WorkbookRow = QList<WorkbookCell>;
 
-// The cells of one worksheet, row 1 first; a row or cell never written is empty.
-struct Worksheet {
-    QList<WorkbookRow> rows;
+// The cells of one worksheet; a row or cell never written is empty. The rows are kept in blocks, so
+// that writing a row while a copy is being saved copies one block and not the whole sheet.
+class Worksheet {
+public:
+    // Up to the last row written.
+    int rowCount() const { return m_rowCount; }
+    // Row 1 is index 0.
+    const WorkbookRow& row(int index) const;
+    WorkbookRow& writableRow(int index);
+
+private:
+    static constexpr int kBlockRows = 4096;
+
+    QList<QList<WorkbookRow>> m_blocks; // each of kBlockRows rows
+    int m_rowCount = 0;
 };
 
 // Every worksheet of a workbook as it stood at one moment. A copy shares the rows with the workbook
