@@ -491,11 +491,26 @@ void TestAcquisition::configurationScreenSharesLink() {
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
 
     const QStringList log = f.requests();
-    // The screen's refresh in one piece, and each row's two reads side by side.
+    // The screen's refresh in one piece, each turn of its live readings in one piece, and each row's
+    // two reads side by side: no exchange cut into another.
     const QStringList refresh = RefreshRequests();
     const int start = log.indexOf(refresh.first(), log.indexOf("R 017"));
     QCOMPARE(log.mid(start, refresh.size()), refresh);
+    // (A row may come in the pause before the readings' unit codes: no exchange runs there.)
+    const QStringList live = {"R 015", "R 117", "R 120", "R 008", "R 000", "R 020", "R 012", "R 013"};
+    const QStringList units = {"R 022", "R 038", "R 036"};
+    int turns = 0;
+    for (int i = start + int(refresh.size()); i < log.size(); ++i) {
+        if (log.at(i) == live.first()) {
+            QCOMPARE(log.mid(i, live.size()), live);
+            ++turns;
+        }
+        if (log.at(i) == units.first())
+            QCOMPARE(log.mid(i, units.size()), units);
+    }
+    QVERIFY(turns >= 2);
     QCOMPARE(log.count("R 006"), int(f.acq().samples()));
+    QCOMPARE(log.count("R 016"), int(f.acq().samples()));
     for (int i = 0; i < log.size(); ++i) {
         if (log.at(i) == "R 006")
             QCOMPARE(log.value(i + 1), QString("R 016"));
