@@ -15,6 +15,17 @@
 
 namespace {
 constexpr double kShortestSpanSeconds = 10;
+constexpr double kTimeTicks = 6;
+
+// A step of 1, 2 or 5 times a power of ten that cuts span into about kTimeTicks parts.
+double TimeStep(double span) {
+    const double rough = span / kTimeTicks;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= rough)
+            return factor * power;
+    return 10 * power;
+}
 } // namespace
 
 Form_trend::Form_trend(QWidget* parent) : QWidget(parent) {
@@ -25,6 +36,9 @@ Form_trend::Form_trend(QWidget* parent) : QWidget(parent) {
     m_axisX = new QValueAxis(chart);
     m_axisX->setTitleText(QStringLiteral("Time (sec)"));
     m_axisX->setLabelFormat(QStringLiteral("%g"));
+    // Time ticks at round seconds, wherever the hour's window starts.
+    m_axisX->setTickType(QValueAxis::TicksDynamic);
+    m_axisX->setTickAnchor(0);
     m_axisY = new QValueAxis(chart);
     m_axisY->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(m_axisX, Qt::AlignBottom);
@@ -90,7 +104,9 @@ void Form_trend::addSample(double elapsed, const QList<WorkbookCell>& values) {
 
 void Form_trend::fitAxes() {
     const double last = std::max(m_latest, kShortestSpanSeconds);
-    m_axisX->setRange(std::max(0.0, last - kSpanSeconds), last);
+    const double first = std::max(0.0, last - kSpanSeconds);
+    m_axisX->setRange(first, last);
+    m_axisX->setTickInterval(TimeStep(last - first));
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
     for (const QLineSeries* line : std::as_const(m_lines)) {
@@ -108,4 +124,6 @@ void Form_trend::fitAxes() {
     // A flat line sits in the middle of the plot rather than on its edge.
     const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
     m_axisY->setRange(low - margin, high + margin);
+    // Round numbers at the ticks.
+    m_axisY->applyNiceNumbers();
 }
