@@ -118,6 +118,8 @@ class TestAcquisition : public QObject {
 private slots:
     void indexesAsTyped_data();
     void indexesAsTyped();
+    void indexNames_data();
+    void indexNames();
     void runWritesWorkbookAndJournal();
     void elapsedGrowsByNominalPeriod_data();
     void elapsedGrowsByNominalPeriod();
@@ -129,6 +131,8 @@ private slots:
     void unwritableFileKeepsEveryRow();
     void otherButtonsBetweenSamples();
     void configurationScreenSharesLink();
+    void stopDuringRowFinishesIt();
+    void scanSwitchedOffAfterEachRow();
     void exitDuringRunSavesFirst_data();
     void exitDuringRunSavesFirst();
     void trendFollowsRun();
@@ -154,6 +158,27 @@ void TestAcquisition::indexesAsTyped() {
     QFETCH(QString, typed);
     QFETCH(QList<int>, indexes);
     QCOMPARE(AcquisitionPlanning::ParseIndexes(typed), indexes);
+}
+
+void TestAcquisition::indexNames_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("base row") << "" << 45 << "Flow_Sim";
+    QTest::newRow("no row carries it") << "" << 250 << "Index 250";
+    QTest::newRow("model row") << "KZ9 G" << 211 << "GasCrvSel";
+    QTest::newRow("base row first") << "KZ9 G" << 20 << "MassTotal";
+    QTest::newRow("model row past its base row") << "KZ9 Vs" << 156 << "ZRO lapsed time";
+    QTest::newRow("base row 136 beyond the model's end") << "KZ9 Vr" << 136 << "Index 136";
+}
+
+void TestAcquisition::indexNames() {
+    QFETCH(QString, model);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    ParameterTable table = BuildParameterTable();
+    ApplyModelRows(table, model);
+    QCOMPARE(Acquisition::IndexName(table, index), name);
 }
 
 void TestAcquisition::runWritesWorkbookAndJournal() {
@@ -317,6 +342,9 @@ void TestAcquisition::askingSteps() {
         f.emulator.clearLog();
         QTest::qWait(600);
         QCOMPARE(f.requests(), QStringList{});
+        // "Stop acquisition" brings the scan back, as "Scan enable/disable" would.
+        QTest::mouseClick(f.form().Command_stop, Qt::LeftButton);
+        QVERIFY(f.form().Timer3.isActive());
         return;
     }
     QVERIFY(f.waitRows(1));
@@ -515,6 +543,54 @@ void TestAcquisition::configurationScreenSharesLink() {
         if (log.at(i) == "R 006")
             QCOMPARE(log.value(i + 1), QString("R 016"));
     }
+}
+
+void TestAcquisition::stopDuringRowFinishesIt() {
+    AcquisitionFixture f;
+    QVERIFY(f.ready);
+    QVERIFY(f.emulator.control("delay 6 150"));
+    const QString file = f.path("stop.xls");
+    f.start("12,6,45", "0.1", {file});
+    QVERIFY(f.waitRows(2));
+    qint64 rowsAtStop = -1;
+    f.onceWhen([&] { return f.requests().size() % 3 == 2 && f.module->Timer1().isActive(); },
+               [&] {
+                   rowsAtStop = f.acq().samples();
+                   QTest::mouseClick(f.form().Command_stop, Qt::LeftButton);
+               });
+    QVERIFY(MainWindowFixture::waitUntil([&] { return f.acq().state() == Acquisition::State::Idle; }));
+    // The row being read when "Stop acquisition" came is finished and kept; no row follows it.
+    const int rows = int(f.acq().samples());
+    QCOMPARE(rows, rowsAtStop + 1);
+    const QStringList log = f.requests();
+    QCOMPARE(log.mid(0, 3 * rows), Repeated({"R 012", "R 006", "R 045"}, rows));
+    QCOMPARE(log.count("R 045"), rows);
+    QCOMPARE(ReadWorkbook(file).value(0).rows.size(), 9 + rows);
+    QVERIFY(f.form().Timer3.isActive());
+}
+
+void TestAcquisition::scanSwitchedOffAfterEachRow() {
+    AcquisitionFixture f;
+    QVERIFY(f.ready);
+    f.start("45", "1", {f.path("scan.xls")});
+    QVERIFY(f.waitRows(2));
+    // The user switches the scan on during the run: it takes its passes between rows until the
+    // next row switches it off again.
+    QSignalSpy passes(&f.form().scan(), &LiveScan::passEnded);
+    QTest::mouseClick(f.form().Command1, Qt::LeftButton);
+    QVERIFY(f.form().Timer3.isActive());
+    QVERIFY(passes.wait(5000));
+    const qint64 rows = f.acq().samples();
+    QVERIFY(f.waitRows(rows + 1));
+    QVERIFY(!f.form().Timer3.isActive());
+    QVERIFY(f.stop());
+    // The pass came whole between two rows.
+    const QStringList log = f.requests();
+    const int pass = log.indexOf("R 000");
+    QVERIFY(pass > 0);
+    QCOMPARE(log.at(pass - 1), QString("R 045"));
+    QCOMPARE(log.mid(pass, 20).count("R 045"), 0);
+    QCOMPARE(log.count("R 045"), int(f.acq().samples()));
 }
 
 void TestAcquisition::exitDuringRunSavesFirst_data() {
