@@ -445,6 +445,19 @@ private slots:
         QCOMPARE(m_port->readFor(kSilenceMs), QByteArray());
     }
 
+    void replugBringsANewDeviceAtTheLink() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("meter");
+        QVERIFY(startMeter({"--link", link, "--set", "29 7.5"}));
+        QVERIFY(m_emulator->control("unplug"));
+        QVERIFY(!QFileInfo::exists(link));
+        QVERIFY(m_emulator->control("replug"));
+        PtyClient again(link);
+        QVERIFY(again.isOpen());
+        // The meter kept its state across the replug.
+        QCOMPARE(again.exchange("R 029"), QByteArray("R 29 7.5\r"));
+    }
+
     void symlinkNamesTheDevice() {
         QTemporaryDir dir;
         const QString link = dir.filePath("meter");

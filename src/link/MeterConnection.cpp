@@ -22,6 +22,8 @@ bool OpenMeterPort(Module1& module) {
     port.setHandshaking(0);
     port.setRTSEnable(false);
     port.setRThreshold(0);
+    // A replugged adapter is opened again on its own; a lost modem call is the user's to redial.
+    port.setReconnect(!module.UseModem);
     return opened;
 }
 

@@ -105,7 +105,9 @@ bool Module1::SendRequest(const QString& request) {
     m_comm->Input();
     m_comm->setInBufferCount(0);
     LineReady = kFalse;
-    if (halted()) {
+    // Stopped for the exit, or the device is gone: the attempt fails at once, as a time-out would,
+    // without waiting for a reply that cannot come.
+    if (halted() || m_comm->lost()) {
         m_timer1.stop();
         return false;
     }

@@ -10,6 +10,7 @@ struct Context {
     MeterModel& model;
     FaultPlan& faults;
     const ControlInterpreter::RawSender& sendRaw;
+    const ControlInterpreter::DeviceHook& device;
     QStringList words; // the fixed arguments
     QByteArray text;   // TEXT or VALUE: the rest of the line, escapes decoded
 };
@@ -63,6 +64,12 @@ template <typename Apply> QString WithSwitch(const QString& word, Apply apply) {
         return QStringLiteral("expected on or off");
     apply(*on);
     return {};
+}
+
+QString Plug(const Context& c, bool plugged) {
+    if (!c.device)
+        return QStringLiteral("no device to unplug here");
+    return c.device(plugged);
 }
 
 struct CommandRow {
@@ -170,6 +177,16 @@ const QList<CommandRow>& CommandTable() {
              c.model.setProbe(c.words[0] == u"flow" ? OutputChannel::Flow : OutputChannel::Temperature);
              return QString();
          }},
+        {{"unplug", "", "take the meter's device away, as a pulled USB adapter", false},
+         0,
+         0,
+         false,
+         [](Context& c) { return Plug(c, false); }},
+        {{"replug", "", "a new device at the same --link path, as an adapter plugged back in", false},
+         0,
+         0,
+         false,
+         [](Context& c) { return Plug(c, true); }},
         {{"clear", "", "remove every fault", false},
          0,
          0,
@@ -269,7 +286,7 @@ QString ControlInterpreter::execute(const QString& rawLine) {
     if (row == CommandTable().cend())
         return QStringLiteral("unknown command '%1'").arg(word);
 
-    Context context{m_model, m_faults, m_sendRaw, {}, {}};
+    Context context{m_model, m_faults, m_sendRaw, m_device, {}, {}};
     for (int i = 0; i < row->maxWords; ++i) {
         const QString argument = nextWord();
         if (argument.isEmpty())

@@ -15,6 +15,9 @@
 class ControlInterpreter {
 public:
     using RawSender = std::function<void(const QByteArray&)>;
+    // Takes the meter's device away (false) or brings a new one at the same link path (true);
+    // returns what went wrong, or the empty text.
+    using DeviceHook = std::function<QString(bool plugged)>;
 
     struct CommandInfo {
         QString word;
@@ -27,6 +30,7 @@ public:
 
     // Applies one line; returns an empty text when it was understood, else what is wrong with it.
     QString execute(const QString& line);
+    void setDeviceHook(DeviceHook hook) { m_device = std::move(hook); }
 
     static const QList<CommandInfo>& commands();
     static QString usage();
@@ -35,4 +39,5 @@ private:
     MeterModel& m_model;
     FaultPlan& m_faults;
     RawSender m_sendRaw;
+    DeviceHook m_device;
 };
