@@ -40,16 +40,6 @@ std::optional<QString> NumberBoxText(const UnitState& units, const QString& labe
     return label + SignedNumberText(value) + *unit + suffix;
 }
 
-bool HoldsNumber(const QString& text) {
-    const QString value = text.trimmed();
-    int at = 0;
-    if (at < value.size() && (value.at(at) == QLatin1Char('-') || value.at(at) == QLatin1Char('+')))
-        ++at;
-    if (at < value.size() && value.at(at) == QLatin1Char('.'))
-        ++at;
-    return at < value.size() && value.at(at).isDigit();
-}
-
 bool PositionList(QComboBox* list, qint64 position) {
     if (!list || position < 0 || position >= list->count() || position == list->currentIndex())
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberText.h"
 #include "UnitState.h"
 
 #include <QString>
@@ -20,10 +21,6 @@ std::optional<QString> UnitSuffix(const UnitState& units, UnitPart part);
 // code lies outside its table.
 std::optional<QString> NumberBoxText(const UnitState& units, const QString& label, double value,
                                      UnitPart part, const QString& suffix = {});
-
-// True when the text, leading blanks aside, starts with a number rather than with nothing at all; a
-// reply without a value must not be taken for a value of 0.
-bool HoldsNumber(const QString& text);
 
 // Moves a list to a position as a user's choice would, raising its selection event, but only when
 // the position is one of its entries and differs from the one shown. True when it moved.

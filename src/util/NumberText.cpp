@@ -236,3 +236,13 @@ QString PatternText(double value, const QString& pattern) {
         text += QLocale().decimalPoint() + fraction;
     return text;
 }
+
+bool HoldsNumber(const QString& text) {
+    const QString value = text.trimmed();
+    int at = 0;
+    if (at < value.size() && (value.at(at) == QLatin1Char('-') || value.at(at) == QLatin1Char('+')))
+        ++at;
+    if (at < value.size() && value.at(at) == QLatin1Char('.'))
+        ++at;
+    return at < value.size() && value.at(at).isDigit();
+}
