@@ -7,6 +7,7 @@
 // The number of holds taken on one module's link; a child of the module, so that it lives and ends
 // with it.
 class LinkHoldCount : public QObject {
+    Q_OBJECT
 public:
     using QObject::QObject;
     int count = 0;
@@ -34,3 +35,5 @@ void LinkHold::release() {
 int LinkHold::Count(Module1& module) {
     return LinkHoldCount::Of(module).count;
 }
+
+#include "LinkHold.moc"
