@@ -12,8 +12,8 @@
 #include "MeterModel.h"
 
 #include <QGroupBox>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -121,8 +121,8 @@ void TestCurves::cellTexts_data() {
     QTest::newRow("volt after edit") << 0 << 12 << QVariant(0.5) << true << "Volt 12 = 0.5 volt";
     QTest::newRow("flow after load") << 1 << 2 << QVariant(1.46) << false << "Flow 2 = 1.5 m/hr";
     QTest::newRow("flow after edit") << 1 << 2 << QVariant(1.46) << true << "Flow 2 = 1.46 m/hr";
-    QTest::newRow("whole flow keeps its point") << 1 << 20 << QVariant(108000.0) << false
-                                                << "Flow 20 = 108000. m/hr";
+    QTest::newRow("whole flow keeps its point")
+        << 1 << 20 << QVariant(108000.0) << false << "Flow 20 = 108000. m/hr";
     QTest::newRow("no volt") << 0 << 3 << QVariant() << false << "Volt 3 = -----";
     QTest::newRow("no flow after edit") << 1 << 3 << QVariant() << true << "Flow 3 = -----";
 }
@@ -198,7 +198,8 @@ void TestCurves::entry() {
         f.prompts.expectMessage(kConfirm, confirmed ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
     auto* window = qobject_cast<Form_cal*>(f.clickAndAwait(f.screen->Command_cal_table, "Form_cal"));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
-    QCOMPARE(f.prompts.history().last().buttons, level < 2 ? Prompts::Buttons::Ok : Prompts::Buttons::OkCancel);
+    QCOMPARE(f.prompts.history().last().buttons,
+             level < 2 ? Prompts::Buttons::Ok : Prompts::Buttons::OkCancel);
     QCOMPARE(window != nullptr, confirmed);
     QCOMPARE(f.requests(), confirmed ? LoadRequests(60, 208) : QStringList());
     if (window) {
@@ -214,9 +215,15 @@ void TestCurves::loadOfEachCurve_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("temperatureText");
-    QTest::newRow("curve 1") << 1 << 60 << 208 << "Calibration Data Curve #1" << "Text_temp1_C" << " 21.1";
-    QTest::newRow("curve 2") << 2 << 128 << 209 << "Calibration Data Curve #2" << "Text_temp2_C" << " 20.4";
-    QTest::newRow("curve 3") << 3 << 168 << 210 << "Calibration Data Curve #3" << "Text_temp3_C" << " 22";
+    QTest::newRow("curve 1") << 1 << 60 << 208 << "Calibration Data Curve #1"
+                             << "Text_temp1_C"
+                             << " 21.1";
+    QTest::newRow("curve 2") << 2 << 128 << 209 << "Calibration Data Curve #2"
+                             << "Text_temp2_C"
+                             << " 20.4";
+    QTest::newRow("curve 3") << 3 << 168 << 210 << "Calibration Data Curve #3"
+                             << "Text_temp3_C"
+                             << " 22";
 }
 
 void TestCurves::loadOfEachCurve() {
@@ -355,7 +362,8 @@ void TestCurves::temperatureEdit() {
     QVERIFY(window);
     f.emulator.clearLog();
     // Cancelled: nothing sent, the box as it was.
-    f.prompts.expectInput("Reference Temperature in Deg C", "", QString("Enter reference Temperature in Deg C:"));
+    f.prompts.expectInput("Reference Temperature in Deg C", "",
+                          QString("Enter reference Temperature in Deg C:"));
     QVERIFY(f.clickTemperature(window));
     QCOMPARE(f.requests(), QStringList());
     QCOMPARE(window->temperatureBox->text(), QString(" 20.4"));
@@ -457,7 +465,8 @@ void TestCurves::closedWhileWaiting() {
         f.prompts.expectInput("Enter volt value:", "1.1");
         Form_cal* window = ConfigScreenFixture::window<Form_cal>(name);
         FlexGrid* grid = window->MSFlexGrid1;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(grid->item(1, 0)).center());
     }
     QVERIFY(f.waitUntil([&] { return f.requests().contains(waitsOn); }, 5000));
     QVERIFY(Gone(f.form1()->findChild<Form_cal*>(name)));

@@ -17,9 +17,7 @@ struct ConfigScreenFixture : MainWindowFixture {
     void stopLiveReadings();
 
     // The open window of that design name, if any.
-    template <class W> static W* window(const QString& name) {
-        return qobject_cast<W*>(openWindow(name));
-    }
+    template <class W> static W* window(const QString& name) { return qobject_cast<W*>(openWindow(name)); }
     static LoadedWindow* openWindow(const QString& name);
 
     // Clicks a button of the screen (or a window) and waits until the window named opens and its
