@@ -53,7 +53,11 @@ Form_cal::Form_cal(int curve, Module1& module, FormPrinter& printer, QWidget* ow
         Command_cal2 = builder.control<QPushButton>(QStringLiteral("Command_cal2"));
         Command_cal3 = builder.control<QPushButton>(QStringLiteral("Command_cal3"));
         Text_info = builder.control<QPlainTextEdit>(QStringLiteral("Text_info"));
+        // A note, not an editor: one line, nothing to scroll.
         Text_info->setReadOnly(true);
+        Text_info->setLineWrapMode(QPlainTextEdit::NoWrap);
+        Text_info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Text_info->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(
             Command_cal2, &QPushButton::clicked, this, [this] { openCurve(2); }, Qt::QueuedConnection);
         connect(
