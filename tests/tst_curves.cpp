@@ -69,20 +69,18 @@ QString Cell(Form_cal* window, int line, int column) {
     return window->MSFlexGrid1->TextMatrix(line, column);
 }
 
-// The window has been deleted, as the event loop deletes a window let go.
 bool Gone(const QPointer<Form_cal>& window) {
-    return MainWindowFixture::waitUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return !window;
-        },
-        2000);
+    return ConfigScreenFixture::gone(window.data());
 }
+
+const QStringList kThreeCurves{"--model", "S"};
+const QStringList kOneCurve{"--model", "base"};
 } // namespace
 
 class TestCurves : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { m_fixtures.clear(); }
     void cellTexts_data();
     void cellTexts();
     void linkHoldsEndInAnyOrder();
@@ -109,6 +107,9 @@ private slots:
     void printGoesToPdf();
     void plotFollowsEdits();
     void screenshots();
+
+private:
+    FixtureCache<CurveFixture> m_fixtures;
 };
 
 void TestCurves::cellTexts_data() {
@@ -189,8 +190,9 @@ void TestCurves::entry_data() {
 void TestCurves::entry() {
     QFETCH(int, level);
     QFETCH(bool, confirmed);
-    CurveFixture f({"--model", "S"}, level);
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
+    f.module->AccessLevel = level;
     f.stopLiveReadings();
     if (level < 2)
         f.prompts.expectMessage(kRefusal);
@@ -233,7 +235,7 @@ void TestCurves::loadOfEachCurve() {
     QFETCH(QString, title);
     QFETCH(QString, box);
     QFETCH(QString, temperatureText);
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     // Point 2's flow holds two decimals and its voltage more than five.
     f.emulator.control(QStringLiteral("set %1 1.234567").arg(firstVolt + 2));
@@ -274,7 +276,7 @@ void TestCurves::missingTemperature() {
     QFETCH(QString, text);
     QFETCH(bool, boxShown);
     // A meter without curves 2 and 3 and their temperatures.
-    CurveFixture f({"--model", "base"});
+    CurveFixture& f = m_fixtures.get(kOneCurve);
     QVERIFY(f.ready());
     Form_cal* window = f.enter();
     QVERIFY(window);
@@ -292,7 +294,7 @@ void TestCurves::missingTemperature() {
 }
 
 void TestCurves::pointEditOnCurveTwo() {
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* first = f.enter();
     QVERIFY(first);
@@ -326,7 +328,7 @@ void TestCurves::editsThatSendNothing() {
     QFETCH(int, line);
     QFETCH(QString, typed);
     QFETCH(int, beeps);
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* window = f.enter();
     QVERIFY(window);
@@ -342,7 +344,7 @@ void TestCurves::editsThatSendNothing() {
 }
 
 void TestCurves::readBackWithoutReply() {
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* window = f.enter();
     QVERIFY(window);
@@ -356,7 +358,7 @@ void TestCurves::readBackWithoutReply() {
 }
 
 void TestCurves::temperatureEdit() {
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* window = f.openFrom(f.enter(), 2);
     QVERIFY(window);
@@ -383,7 +385,7 @@ void TestCurves::linkHeldWhileCurveOneIsOpen_data() {
 
 void TestCurves::linkHeldWhileCurveOneIsOpen() {
     QFETCH(bool, byFrame);
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     QPointer<Form_cal> window = f.enter();
     QVERIFY(window);
@@ -403,7 +405,7 @@ void TestCurves::linkHeldWhileCurveOneIsOpen() {
 }
 
 void TestCurves::curveTwoHoldsOnlyItsExchanges() {
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     QPointer<Form_cal> first = f.enter();
     QPointer<Form_cal> second = f.openFrom(first, 2);
@@ -438,7 +440,7 @@ void TestCurves::closedWhileWaiting() {
     QFETCH(int, curve);
     QFETCH(QString, waitsOn);
     QFETCH(bool, closeScreen);
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     f.stopLiveReadings();
     const QString name = curve == 1 ? QString("Form_cal") : QString("Form_cal2");
@@ -469,7 +471,7 @@ void TestCurves::closedWhileWaiting() {
                           grid->visualItemRect(grid->item(1, 0)).center());
     }
     QVERIFY(f.waitUntil([&] { return f.requests().contains(waitsOn); }, 5000));
-    QVERIFY(Gone(f.form1()->findChild<Form_cal*>(name)));
+    QVERIFY(ConfigScreenFixture::gone(f.form1()->findChild<Form_cal*>(name)));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.module->LinkBusy, kFalse);
     QCOMPARE(LinkHold::Count(*f.module), 0);
@@ -480,7 +482,7 @@ void TestCurves::closedWhileWaiting() {
 }
 
 void TestCurves::secondEntryBringsForward() {
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* first = f.enter();
     QVERIFY(first);
@@ -497,7 +499,7 @@ void TestCurves::secondEntryBringsForward() {
 }
 
 void TestCurves::printGoesToPdf() {
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* window = f.openFrom(f.enter(), 3);
     QVERIFY(window);
@@ -521,7 +523,7 @@ void TestCurves::printGoesToPdf() {
 }
 
 void TestCurves::plotFollowsEdits() {
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* window = f.enter();
     QVERIFY(window);
@@ -546,7 +548,7 @@ void TestCurves::screenshots() {
     const QString folder = qEnvironmentVariable("KZ9_SCREENSHOT_DIR");
     if (folder.isEmpty())
         QSKIP("KZ9_SCREENSHOT_DIR is not set");
-    CurveFixture f;
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* window = f.enter();
     QVERIFY(window);

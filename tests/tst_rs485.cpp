@@ -15,10 +15,7 @@ namespace {
 const QStringList kLoadRequests{"R 121", "R 122", "R 124", "R 123", "R 125", "R 039"};
 
 struct Rs485Fixture : ConfigScreenFixture {
-    Rs485Fixture() {
-        if (ready())
-            stopLiveReadings();
-    }
+    explicit Rs485Fixture(const QStringList& emulatorArgs = {}) : ConfigScreenFixture(emulatorArgs) {}
 
     // "RS485" on the screen; the window once its load has ended.
     Form_rs485* open() {
@@ -46,18 +43,14 @@ QStringList ListTexts(Form_rs485* w) {
 }
 
 bool Gone(const QPointer<Form_rs485>& window) {
-    return MainWindowFixture::waitUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return !window;
-        },
-        2000);
+    return ConfigScreenFixture::gone(window.data());
 }
 } // namespace
 
 class TestRs485 : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { m_fixtures.clear(); }
     void load_data();
     void load();
     void slowLoadSendsNoSetRequest();
@@ -70,6 +63,17 @@ private slots:
     void secondOpeningBringsForward();
     void screenClosedDuringLoad();
     void screenshot();
+
+private:
+    // The fixture of the next test, its live readings stopped so that the log holds only what the
+    // window sends.
+    Rs485Fixture& fixture() {
+        Rs485Fixture& f = m_fixtures.get({});
+        f.stopLiveReadings();
+        return f;
+    }
+
+    FixtureCache<Rs485Fixture> m_fixtures;
 };
 
 void TestRs485::load_data() {
@@ -98,7 +102,7 @@ void TestRs485::load() {
     QFETCH(QStringList, requests);
     QFETCH(QStringList, texts);
     QFETCH(QString, address);
-    Rs485Fixture f;
+    Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     for (const QString& line : controls)
         QVERIFY(f.emulator.control(line));
@@ -114,7 +118,7 @@ void TestRs485::load() {
 }
 
 void TestRs485::slowLoadSendsNoSetRequest() {
-    Rs485Fixture f;
+    Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     // Four reads of 150 ms each: the load outlasts its 500 ms guard.
     for (const char* index : {"121", "122", "124", "123"})
@@ -156,7 +160,7 @@ void TestRs485::listWrites() {
     QFETCH(QString, control);
     QFETCH(QStringList, requests);
     QFETCH(QString, shown);
-    Rs485Fixture f;
+    Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     Form_rs485* window = f.open();
     QVERIFY(window);
@@ -204,7 +208,7 @@ void TestRs485::addressEdit() {
     QFETCH(QStringList, requests);
     QFETCH(QString, shown);
     QFETCH(int, beeps);
-    Rs485Fixture f;
+    Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     Form_rs485* window = f.open();
     QVERIFY(window);
@@ -227,7 +231,7 @@ void TestRs485::exitLowersHoldAndReopenReadsAfresh_data() {
 
 void TestRs485::exitLowersHoldAndReopenReadsAfresh() {
     QFETCH(bool, byFrame);
-    Rs485Fixture f;
+    Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     QPointer<Form_rs485> window = f.open();
     QVERIFY(window);
@@ -247,7 +251,7 @@ void TestRs485::exitLowersHoldAndReopenReadsAfresh() {
 }
 
 void TestRs485::secondOpeningBringsForward() {
-    Rs485Fixture f;
+    Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     Form_rs485* window = f.open();
     QVERIFY(window);
@@ -259,13 +263,13 @@ void TestRs485::secondOpeningBringsForward() {
 }
 
 void TestRs485::screenClosedDuringLoad() {
-    Rs485Fixture f;
+    Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     f.emulator.control("delay 123 150");
     f.onceWhen([&] { return f.requests().contains("R 123"); }, [&] { f.screen->Exit(); });
     QTest::mouseClick(f.screen->Command_rs485, Qt::LeftButton);
     QVERIFY(f.waitUntil([&] { return f.requests().contains("R 123"); }, 5000));
-    QVERIFY(Gone(f.form1()->findChild<Form_rs485*>()));
+    QVERIFY(ConfigScreenFixture::gone(f.form1()->findChild<Form_rs485*>()));
     QCOMPARE(f.module->LinkBusy, kFalse);
     QCOMPARE(LinkHold::Count(*f.module), 0);
     QVERIFY(!f.requests().contains("R 125"));
@@ -275,7 +279,7 @@ void TestRs485::screenshot() {
     const QString folder = qEnvironmentVariable("KZ9_SCREENSHOT_DIR");
     if (folder.isEmpty())
         QSKIP("KZ9_SCREENSHOT_DIR is not set");
-    Rs485Fixture f;
+    Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     Form_rs485* window = f.open();
     QVERIFY(window);

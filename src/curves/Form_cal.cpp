@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -74,7 +73,7 @@ Form_cal::Form_cal(int curve, Module1& module, FormPrinter& printer, QWidget* ow
     MSFlexGrid1->setTextMatrix(0, 1, QStringLiteral("  FLOW in [m/hr]"));
     temperatureBox->setReadOnly(true);
     temperatureBox->setAlignment(Qt::AlignCenter);
-    temperatureBox->installEventFilter(this);
+    actOnPress(temperatureBox, [this] { editTemperature(); });
 
     // The handlers wait for the meter: they run from the event loop rather than inside the click's
     // delivery, so that nothing of the clicked control is on the stack if the window goes meanwhile.
@@ -288,13 +287,6 @@ void Form_cal::onExit() {
     if (m_plot)
         m_plot->close();
     m_openHold.reset();
-}
-
-bool Form_cal::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == temperatureBox && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        QMetaObject::invokeMethod(this, &Form_cal::editTemperature, Qt::QueuedConnection);
-    return LoadedWindow::eventFilter(watched, event);
 }
 
 CurvePlot* Form_cal::plot() const {

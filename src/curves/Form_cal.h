@@ -52,7 +52,6 @@ public:
 
 protected:
     void onExit() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static Form_cal* FindOpen(const Module1& module, int curve);

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <array>
@@ -101,7 +100,7 @@ Form_rs485::Form_rs485(Module1& module, QWidget* owner) : LoadedWindow(owner), m
             Qt::QueuedConnection);
     }
     Text_ID->setReadOnly(true);
-    Text_ID->installEventFilter(this);
+    actOnPress(Text_ID, [this] { editAddress(); });
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setSingleShot(true);
@@ -220,11 +219,4 @@ void Form_rs485::editAddress() {
 void Form_rs485::onExit() {
     Timer1.stop();
     m_openHold.reset();
-}
-
-bool Form_rs485::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Text_ID && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        QMetaObject::invokeMethod(this, &Form_rs485::editAddress, Qt::QueuedConnection);
-    return LoadedWindow::eventFilter(watched, event);
 }

@@ -41,7 +41,6 @@ public:
 
 protected:
     void onExit() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QComboBox* list(const BusList& member) const;

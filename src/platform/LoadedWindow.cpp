@@ -1,6 +1,7 @@
 #include "LoadedWindow.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 
 LoadedWindow::HandlerScope::~HandlerScope() {
     LoadedWindow& window = m_window;
@@ -38,6 +39,11 @@ void LoadedWindow::bringForward() {
     activateWindow();
 }
 
+void LoadedWindow::actOnPress(QWidget* control, std::function<void()> action) {
+    m_pressActions.insert(control, std::move(action));
+    control->installEventFilter(this);
+}
+
 void LoadedWindow::closeEvent(QCloseEvent* event) {
     Exit();
     event->accept();
@@ -47,6 +53,11 @@ bool LoadedWindow::eventFilter(QObject* watched, QEvent* event) {
     // A minimised screen hides spontaneously and stays open; one closed by its code hides on purpose.
     if (watched == m_screen && event->type() == QEvent::Hide && !event->spontaneous())
         Exit();
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (const auto action = m_pressActions.constFind(watched); action != m_pressActions.constEnd())
+            QMetaObject::invokeMethod(this, *action, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 // A window that is loaded when it opens and unloaded by its Exit, as the configuration screen's
 // curve and RS485 windows are. Its handlers wait for the meter, so a close while one of them waits
@@ -25,6 +28,11 @@ public:
 
     // Shows the window in front of the others.
     void bringForward();
+
+    // Runs action when the user presses the left button on control (a box that is clicked rather
+    // than typed into). It runs from the event loop, not inside the press's delivery: it waits,
+    // and the window may go meanwhile.
+    void actOnPress(QWidget* control, std::function<void()> action);
 
 signals:
     // A handler of the window has ended, whatever its outcome.
@@ -53,6 +61,7 @@ private:
     void releaseIfClosed();
 
     QPointer<QWidget> m_screen;
+    QHash<QObject*, std::function<void()>> m_pressActions;
     bool m_open = true;
     bool m_released = false;
     int m_handlerDepth = 0;

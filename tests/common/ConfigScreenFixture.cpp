@@ -3,9 +3,12 @@
 #include "Form1.h"
 #include "Form_unit_select.h"
 #include "LoadedWindow.h"
+#include "RawExchange.h"
 
 #include <QApplication>
 #include <QTest>
+
+#include <algorithm>
 
 ConfigScreenFixture::ConfigScreenFixture(const QStringList& emulatorArgs, int accessLevel)
     : MainWindowFixture(emulatorArgs, false) {
@@ -21,6 +24,32 @@ ConfigScreenFixture::ConfigScreenFixture(const QStringList& emulatorArgs, int ac
 
 bool ConfigScreenFixture::ready() const {
     return screen && screen->isOpen();
+}
+
+bool ConfigScreenFixture::reset(int accessLevel) {
+    if (!ready())
+        return false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<LoadedWindow*>(widget))
+            window->Exit();
+    stopLiveReadings();
+    const auto noWindows = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::none_of(windows.cbegin(), windows.cend(),
+                            [](QWidget* window) { return qobject_cast<LoadedWindow*>(window); });
+    };
+    if (!waitUntil(noWindows, 2000))
+        return false;
+    emulator.control("clear");
+    // The meter's factory settings, the curves and the RS485 codes among them.
+    QString reply;
+    RawExchange(*module, QStringLiteral("S 57 140\r"), reply);
+    prompts = ScriptedPrompts();
+    module->AccessLevel = accessLevel;
+    screen->Timer1.start();
+    emulator.clearLog();
+    return ready();
 }
 
 void ConfigScreenFixture::stopLiveReadings() {
@@ -43,9 +72,9 @@ LoadedWindow* ConfigScreenFixture::openWindow(const QString& name) {
 
 LoadedWindow* ConfigScreenFixture::clickAndAwait(QWidget* button, const QString& name, int timeoutMs) {
     QTest::mouseClick(button, Qt::LeftButton);
-    LoadedWindow* window = nullptr;
-    // The click acts from the event loop; its window then loads.
-    waitUntil([&] { return (window = openWindow(name)) != nullptr; }, 1000);
+    // The click acts from the event loop, where its window opens and loads; nothing opens later.
+    QCoreApplication::processEvents();
+    LoadedWindow* window = openWindow(name);
     if (window && !awaitIdle(window, timeoutMs))
         return nullptr;
     return window;
@@ -56,4 +85,13 @@ bool ConfigScreenFixture::awaitIdle(LoadedWindow* window, int timeoutMs) {
     // A queued handler has not begun yet; let it start first.
     QCoreApplication::processEvents();
     return waitUntil([&] { return !watched || !watched->isBusy(); }, timeoutMs);
+}
+
+bool ConfigScreenFixture::gone(const QPointer<QObject>& object, int timeoutMs) {
+    return waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !object;
+        },
+        timeoutMs);
 }

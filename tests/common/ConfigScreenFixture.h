@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class Form_unit_select;
 class LoadedWindow;
 
@@ -13,6 +15,10 @@ struct ConfigScreenFixture : MainWindowFixture {
     explicit ConfigScreenFixture(const QStringList& emulatorArgs = {}, int accessLevel = 2);
 
     bool ready() const;
+    // Readies the fixture for the next test: the windows it opened closed, no faults, the meter's
+    // factory settings, no prompts left, the access level given, the live readings running and an
+    // empty log. False when its screen has closed; a new fixture is needed then.
+    bool reset(int accessLevel = 2);
     // Stops the screen's live readings, so that the log holds only what a test causes.
     void stopLiveReadings();
 
@@ -25,6 +31,28 @@ struct ConfigScreenFixture : MainWindowFixture {
     LoadedWindow* clickAndAwait(QWidget* button, const QString& name, int timeoutMs = 10000);
     // Waits until the window has no handler running.
     static bool awaitIdle(LoadedWindow* window, int timeoutMs = 10000);
+    // Waits until the object has been deleted, as the event loop deletes what was let go.
+    static bool gone(const QPointer<QObject>& object, int timeoutMs = 2000);
 
     QPointer<Form_unit_select> screen;
+};
+
+// A fixture kept for the tests of a suite that leave nothing behind (see reset()): opening a
+// screen on a freshly loaded main window takes seconds. Made anew for other emulator arguments or
+// once its screen has closed.
+template <class Fixture> class FixtureCache {
+public:
+    Fixture& get(const QStringList& emulatorArgs) {
+        if (!m_fixture || m_args != emulatorArgs || !m_fixture->reset()) {
+            m_fixture.reset();
+            m_fixture = std::make_unique<Fixture>(emulatorArgs);
+            m_args = emulatorArgs;
+        }
+        return *m_fixture;
+    }
+    void clear() { m_fixture.reset(); }
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+    QStringList m_args;
 };
