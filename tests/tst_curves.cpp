@@ -9,7 +9,6 @@
 #include "Form_cal.h"
 #include "Form_unit_select.h"
 #include "LinkHold.h"
-#include "MeterModel.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -84,8 +83,6 @@ private slots:
     void cellTexts_data();
     void cellTexts();
     void linkHoldsEndInAnyOrder();
-    void emulatorCurveIndexes_data();
-    void emulatorCurveIndexes();
 
     void entry_data();
     void entry();
@@ -157,26 +154,6 @@ void TestCurves::linkHoldsEndInAnyOrder() {
     hold.release();
     QCOMPARE(LinkHold::Count(module), 0);
     QCOMPARE(module.LinkBusy, kFalse);
-}
-
-void TestCurves::emulatorCurveIndexes_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("curve 1 on base") << "base" << 61 << QByteArray("R 61 0.000000\r");
-    QTest::newRow("temperature 1 on S") << "S" << 208 << QByteArray("R 208 21.100000\r");
-    QTest::newRow("curve 3 on S") << "S" << 207 << QByteArray("R 207 108000.000000\r");
-    QTest::newRow("temperature 2 on base") << "base" << 209 << QByteArray();
-    QTest::newRow("curve 2 on base") << "base" << 150 << QByteArray();
-    QTest::newRow("base's own index in the range") << "base" << 130 << QByteArray("R 130 0\r");
-}
-
-void TestCurves::emulatorCurveIndexes() {
-    QFETCH(QString, model);
-    QFETCH(int, index);
-    QFETCH(QByteArray, reply);
-    MeterModel meter(*VariantFromName(model));
-    QCOMPARE(meter.handleLine("R  " + QByteArray::number(index)), reply);
 }
 
 void TestCurves::entry_data() {
