@@ -203,15 +203,10 @@ void Form_cal::editPoint() {
     const QString set = QStringLiteral("S %1 ").arg(index) + typed + QLatin1Char('\r');
     if (!AcceptTypedNumber(m_module, typed, set))
         return;
-    const LinkHold hold(m_module);
-    QString reply;
-    RawExchange(m_module, set, reply);
-    if (!isOpen())
-        return;
-    RawExchange(m_module, QStringLiteral("R %1\r").arg(index), reply);
-    if (!isOpen())
-        return;
-    showValue(line, column, CurveTexts::ReplyValue(reply), Moment::Edit);
+    const std::optional<QString> reply =
+        SetAndReadBack(m_module, set, QStringLiteral("R %1\r").arg(index), [this] { return isOpen(); });
+    if (reply)
+        showValue(line, column, CurveTexts::ReplyValue(*reply), Moment::Edit);
 }
 
 void Form_cal::editTemperature() {
@@ -227,17 +222,10 @@ void Form_cal::editTemperature() {
     const QString set = QStringLiteral("S %1 ").arg(index) + typed + QLatin1Char('\r');
     if (!AcceptTypedNumber(m_module, typed, set))
         return;
-    const LinkHold hold(m_module);
-    QString reply;
-    for (const QString& request : {set, QStringLiteral("R %1\r").arg(index)}) {
-        RawExchange(m_module, request, reply);
-        if (!isOpen())
-            return;
-        m_module.WaitMs(kTemperaturePauseMs);
-        if (!isOpen())
-            return;
-    }
-    temperatureBox->setText(CurveTexts::Temperature(CurveTexts::ReplyValue(reply), Moment::Edit));
+    const std::optional<QString> reply = SetAndReadBack(
+        m_module, set, QStringLiteral("R %1\r").arg(index), [this] { return isOpen(); }, kTemperaturePauseMs);
+    if (reply)
+        temperatureBox->setText(CurveTexts::Temperature(CurveTexts::ReplyValue(*reply), Moment::Edit));
 }
 
 void Form_cal::print() {

@@ -181,17 +181,11 @@ void Form_rs485::chosen(const BusList& member, int position) {
         return;
     }
     HandlerScope scope(*this);
-    const LinkHold hold(m_module);
-    QString reply;
-    RawExchange(m_module,
-                QStringLiteral("S %1 ").arg(member.index) + SignedNumberText(position) + QLatin1Char('\r'),
-                reply);
-    if (!isOpen())
-        return;
-    RawExchange(m_module, ReadRequest(member.index), reply);
-    if (!isOpen())
-        return;
-    showCode(member, reply);
+    const QString set =
+        QStringLiteral("S %1 ").arg(member.index) + SignedNumberText(position) + QLatin1Char('\r');
+    if (const std::optional<QString> reply =
+            SetAndReadBack(m_module, set, ReadRequest(member.index), [this] { return isOpen(); }))
+        showCode(member, *reply);
 }
 
 void Form_rs485::editAddress() {
@@ -205,15 +199,9 @@ void Form_rs485::editAddress() {
     const QString set = QStringLiteral("S 039 ") + typed + QLatin1Char('\r');
     if (!AcceptTypedNumber(m_module, typed, set))
         return;
-    const LinkHold hold(m_module);
-    QString reply;
-    RawExchange(m_module, set, reply);
-    if (!isOpen())
-        return;
-    RawExchange(m_module, ReadRequest(kAddressIndex), reply);
-    if (!isOpen())
-        return;
-    Text_ID->setText(QStringLiteral("ID=") + reply.mid(5));
+    if (const std::optional<QString> reply =
+            SetAndReadBack(m_module, set, ReadRequest(kAddressIndex), [this] { return isOpen(); }))
+        Text_ID->setText(QStringLiteral("ID=") + reply->mid(5));
 }
 
 void Form_rs485::onExit() {

@@ -1,5 +1,6 @@
 #include "RawExchange.h"
 
+#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
@@ -16,4 +17,21 @@ bool AcceptTypedNumber(Module1& module, const QString& typed, const QString& req
         return false;
     }
     return true;
+}
+
+std::optional<QString> SetAndReadBack(Module1& module, const QString& set, const QString& read,
+                                      const std::function<bool()>& stillWanted, int pauseMs) {
+    const LinkHold hold(module);
+    QString reply;
+    for (const QString& request : {set, read}) {
+        RawExchange(module, request, reply);
+        if (!stillWanted())
+            return std::nullopt;
+        if (pauseMs > 0) {
+            module.WaitMs(pauseMs);
+            if (!stillWanted())
+                return std::nullopt;
+        }
+    }
+    return reply;
 }
