@@ -36,8 +36,9 @@ QStringList LoadRequests(int firstVolt, int temperature) {
 
 // A configuration screen at level 2 with the curve editor reached through its button.
 struct CurveFixture : ConfigScreenFixture {
-    explicit CurveFixture(const QStringList& emulatorArgs = {"--model", "S"}, int level = 2)
-        : ConfigScreenFixture(emulatorArgs, level) {}
+    explicit CurveFixture(const QStringList& emulatorArgs = {"--model", "S"}, int level = 2,
+                          EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast)
+        : ConfigScreenFixture(emulatorArgs, level, pacing) {}
 
     // "Calibration table", the confirmation answered OK; curve #1 once its load has ended.
     Form_cal* enter() {
@@ -86,6 +87,7 @@ private slots:
 
     void entry_data();
     void entry();
+    void loadAtLinePace();
     void loadOfEachCurve_data();
     void loadOfEachCurve();
     void missingTemperature_data();
@@ -185,6 +187,19 @@ void TestCurves::entry() {
         QCOMPARE(window->windowTitle(), QString("Calibration Data Curve #1"));
         QVERIFY(window->isVisible());
     }
+}
+
+void TestCurves::loadAtLinePace() {
+    // At 9600 baud every read gets its reply within the reply time-out.
+    CurveFixture f({"--model", "S"}, 2, EmulatorProcess::Pacing::Paced);
+    QVERIFY(f.ready());
+    Form_cal* window = f.openFrom(f.enter(), 2);
+    QVERIFY(window);
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    for (int line = 1; line <= 20; ++line)
+        for (int column = 0; column < 2; ++column)
+            QVERIFY2(!Cell(window, line, column).endsWith("-----"), qPrintable(Cell(window, line, column)));
+    QCOMPARE(window->temperatureBox->text(), QString(" 20.4"));
 }
 
 void TestCurves::loadOfEachCurve_data() {

@@ -15,7 +15,9 @@ namespace {
 const QStringList kLoadRequests{"R 121", "R 122", "R 124", "R 123", "R 125", "R 039"};
 
 struct Rs485Fixture : ConfigScreenFixture {
-    explicit Rs485Fixture(const QStringList& emulatorArgs = {}) : ConfigScreenFixture(emulatorArgs) {}
+    explicit Rs485Fixture(const QStringList& emulatorArgs = {},
+                          EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast)
+        : ConfigScreenFixture(emulatorArgs, 2, pacing) {}
 
     // "RS485" on the screen; the window once its load has ended.
     Form_rs485* open() {
@@ -53,6 +55,7 @@ private slots:
     void cleanupTestCase() { m_fixtures.clear(); }
     void load_data();
     void load();
+    void loadAtLinePace();
     void slowLoadSendsNoSetRequest();
     void listWrites_data();
     void listWrites();
@@ -115,6 +118,24 @@ void TestRs485::load() {
     // Held from the opening until Exit, whatever the load found.
     QCOMPARE(f.module->LinkBusy, kTrue);
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+}
+
+void TestRs485::loadAtLinePace() {
+    Rs485Fixture f({}, EmulatorProcess::Pacing::Paced);
+    QVERIFY(f.ready());
+    f.stopLiveReadings();
+    Form_rs485* window = f.open();
+    QVERIFY(window);
+    QCOMPARE(f.requests(), kLoadRequests);
+    QCOMPARE(ListTexts(window),
+             (QStringList{"Baud=9600", "Parity=none", "Data bit=8", "Stop bit=1", "Bus=Modbus"}));
+    QCOMPARE(window->Text_ID->text(), QString("Id=1"));
+    f.waitGuard(window);
+    f.emulator.clearLog();
+    Rs485Fixture::choose(window->Combo_stop, 1);
+    QVERIFY(f.awaitIdle(window));
+    QCOMPARE(f.requests(), (QStringList{"S 124  1", "R 124"}));
+    QCOMPARE(window->Combo_stop->currentText(), QString("Stop bit=2"));
 }
 
 void TestRs485::slowLoadSendsNoSetRequest() {

@@ -10,8 +10,9 @@
 
 #include <algorithm>
 
-ConfigScreenFixture::ConfigScreenFixture(const QStringList& emulatorArgs, int accessLevel)
-    : MainWindowFixture(emulatorArgs, false) {
+ConfigScreenFixture::ConfigScreenFixture(const QStringList& emulatorArgs, int accessLevel,
+                                         EmulatorProcess::Pacing pacing)
+    : MainWindowFixture(emulatorArgs, false, pacing) {
     if (!connectWith({}))
         return;
     module->AccessLevel = accessLevel;

@@ -12,7 +12,8 @@ class LoadedWindow;
 // The configuration screen opened on a loaded main window at an access level, its opening done and
 // the meter's log emptied, for tests of the windows it opens.
 struct ConfigScreenFixture : MainWindowFixture {
-    explicit ConfigScreenFixture(const QStringList& emulatorArgs = {}, int accessLevel = 2);
+    explicit ConfigScreenFixture(const QStringList& emulatorArgs = {}, int accessLevel = 2,
+                                 EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast);
 
     bool ready() const;
     // Readies the fixture for the next test: the windows it opened closed, no faults, the meter's
