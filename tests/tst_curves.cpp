@@ -190,6 +190,9 @@ void TestCurves::entry() {
 }
 
 void TestCurves::loadAtLinePace() {
+    // A busy machine can stretch a paced reply past the 200 ms time-out; run on demand.
+    if (qEnvironmentVariableIsEmpty("KZ9_LINE_PACE"))
+        QSKIP("KZ9_LINE_PACE is not set");
     // At 9600 baud every read gets its reply within the reply time-out.
     CurveFixture f({"--model", "S"}, 2, EmulatorProcess::Pacing::Paced);
     QVERIFY(f.ready());

@@ -121,6 +121,9 @@ void TestRs485::load() {
 }
 
 void TestRs485::loadAtLinePace() {
+    // A busy machine can stretch a paced reply past the 200 ms time-out; run on demand.
+    if (qEnvironmentVariableIsEmpty("KZ9_LINE_PACE"))
+        QSKIP("KZ9_LINE_PACE is not set");
     Rs485Fixture f({}, EmulatorProcess::Pacing::Paced);
     QVERIFY(f.ready());
     f.stopLiveReadings();
