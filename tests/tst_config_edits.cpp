@@ -1,11 +1,12 @@
 // The configuration screen's edit boxes and selection lists, driven as a user drives them on the
 // real screen against the emulator: the exact requests the meter receives and the exact texts the
 // boxes show.
+#include "ConfigScreenFixture.h"
 #include "Form1.h"
 #include "Form_unit_select.h"
-#include "MainWindowFixture.h"
 #include "SettingEdits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <algorithm>
@@ -26,59 +28,7 @@ const QString kCriticalConfirm =
     "This is a critical calibration data.  Are you sure you want to do change it?";
 const QString kAccessRefusal = "This critical data Need Access level 2 to change";
 
-// The 43 reads of a full refresh in their order, with the 4-20 mA flow indexes of the active curve.
-QStringList RefreshRequests(const QString& flowAt20 = "R 025", const QString& flowAt4 = "R 026") {
-    return {"R 052", "R 053", "R 054", "R 055",  "R 056", "R 029", "R 032", "R 035", "R 037",
-            "R 040", "R 043", "R 044", "R 034",  "R 047", "R 126", "R 127", "R 113", "R 102",
-            "R 103", "R 104", "R 105", flowAt20, flowAt4, "R 049", "R 048", "R 027", "R 028",
-            "R 051", "R 050", "R 030", "R 044",  "R 114", "R 115", "R 109", "R 110", "R 111",
-            "R 112", "R 042", "R 045", "R 046",  "R 058", "R 107", "R 108"};
-}
-
 const QStringList kUnitReads{"R 022", "R 038", "R 036"};
-
-// The configuration screen opened on a loaded main window, at the given access level. Its live
-// readings are stopped once it has opened, so that the meter's log holds only what a test causes.
-struct ScreenFixture : MainWindowFixture {
-    explicit ScreenFixture(const QStringList& emulatorArgs = {}, const QStringList& controls = {})
-        : MainWindowFixture(emulatorArgs, false) {
-        if (!connectWith(controls))
-            return;
-        module->AccessLevel = 2;
-        screen = Form_unit_select::Open(*form1());
-        if (!screen)
-            return;
-        screen->Timer1.stop();
-        waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
-        openingRequests = requests();
-        emulator.clearLog();
-    }
-
-    bool ready() const { return screen && screen->isOpen(); }
-
-    // Readies the open screen for the next row of a test: no faults, no prompts left, access level
-    // 2, the page guard run out and an empty log.
-    void reuse() {
-        prompts = ScriptedPrompts();
-        emulator.control("clear");
-        module->AccessLevel = 2;
-        waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
-        emulator.clearLog();
-    }
-    QLineEdit* box(const QString& name) const { return screen->findChild<QLineEdit*>(name); }
-    QComboBox* list(const QString& name) const { return screen->findChild<QComboBox*>(name); }
-    QCheckBox* check(const QString& name) const { return screen->findChild<QCheckBox*>(name); }
-
-    // A mouse press on the box, then the wait for its edit to end.
-    bool click(const QString& name) {
-        QSignalSpy finished(screen->findChild<SettingEdits*>(), &SettingEdits::editFinished);
-        QTest::mouseClick(box(name), Qt::LeftButton);
-        return finished.wait(5000) && finished.first().first().toString() == name;
-    }
-
-    QPointer<Form_unit_select> screen;
-    QStringList openingRequests;
-};
 
 // Applies a locale for one test and restores the previous one.
 class LocaleScope {
@@ -117,8 +67,10 @@ private slots:
     void screenClosedWhileEditWaits();
     void secondClickWhileEditRunsIsIgnored();
 
-    void openingWritesPositionedCodesBack_data();
-    void openingWritesPositionedCodesBack();
+    void openingWritesNothing_data();
+    void openingWritesNothing();
+    void wheelLeavesListsAlone();
+    void rechoosingShownEntrySends();
     void unitListFollowsMeter_data();
     void unitListFollowsMeter();
     void listWrites_data();
@@ -132,23 +84,10 @@ private slots:
 private:
     // A screen shared by the rows of one test function whose rows leave nothing behind that the
     // next row depends on: opening a screen on a freshly loaded main window takes seconds.
-    ScreenFixture& rowScreen();
+    OpenScreenFixture& rowScreen() { return m_rowScreen.get(); }
 
-    std::unique_ptr<ScreenFixture> m_rowScreen;
-    QString m_rowScreenFor;
+    RowFixture<OpenScreenFixture> m_rowScreen;
 };
-
-ScreenFixture& TestConfigEdits::rowScreen() {
-    const QString function = QString::fromLatin1(QTest::currentTestFunction());
-    if (m_rowScreen && m_rowScreenFor == function && m_rowScreen->ready()) {
-        m_rowScreen->reuse();
-        return *m_rowScreen;
-    }
-    m_rowScreen.reset();
-    m_rowScreen = std::make_unique<ScreenFixture>();
-    m_rowScreenFor = function;
-    return *m_rowScreen;
-}
 
 void TestConfigEdits::commonFlow_data() {
     QTest::addColumn<QString>("box");
@@ -165,9 +104,6 @@ void TestConfigEdits::commonFlow_data() {
     QTest::newRow("negative number right after the prefix")
         << "Text_cutoff" << false << "Enter Cutoff in selected flow unit" << QString() << "-3"
         << QStringList{"S 029 -3", "R 029"} << "Cutoff=-3 NM3/H";
-    QTest::newRow("entry without a number is sent as 0")
-        << "Text_cutoff" << false << "Enter Cutoff in selected flow unit" << QString() << "abc"
-        << QStringList{"S 029  0", "R 029"} << "Cutoff= 0 NM3/H";
     QTest::newRow("titled prompt, out-of-range value sent unchecked")
         << "Text_filter" << false << "filter (0.01-1.0)"
         << "Flow dampening"
@@ -204,7 +140,7 @@ void TestConfigEdits::commonFlow() {
     QFETCH(QString, typed);
     QFETCH(QStringList, requests);
     QFETCH(QString, boxText);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     if (critical)
         f.prompts.expectMessage(kCriticalConfirm, Prompts::Answer::Ok);
@@ -226,7 +162,7 @@ void TestConfigEdits::commonFlow() {
 }
 
 void TestConfigEdits::passwordStaysMasked() {
-    ScreenFixture f;
+    OpenScreenFixture f;
     QVERIFY(f.ready());
     f.prompts.expectInput("Enter new password:", "a b c", QString("Password setting"));
     QVERIFY(f.click("Text_pswd"));
@@ -245,7 +181,7 @@ void TestConfigEdits::criticalMemberGate_data() {
 
 void TestConfigEdits::criticalMemberGate() {
     QFETCH(int, level);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     f.module->AccessLevel = level;
     if (level <= 1)
@@ -267,15 +203,24 @@ void TestConfigEdits::nothingSentWithoutEntry_data() {
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("empty entry") << "Text_cutoff" << QString() << true
-                                 << "Enter Cutoff in selected flow unit";
+    QTest::addColumn<QString>("typed");
+    const QString pipeConfirm = "Changing the pipe id will affect the flow calaculation.  OK to proceed?";
+    QTest::newRow("empty entry") << "Text_cutoff" << QString() << true << "Enter Cutoff in selected flow unit"
+                                 << QString();
     QTest::newRow("pipe id confirmation cancelled")
-        << "Text_pipe_id"
-        << "Changing the pipe id will affect the flow calaculation.  OK to proceed?" << false << QString();
+        << "Text_pipe_id" << pipeConfirm << false << QString() << QString();
     QTest::newRow("pipe id, empty entry")
-        << "Text_pipe_id"
-        << "Changing the pipe id will affect the flow calaculation.  OK to proceed?" << true
-        << "Enter Pipe Id in mm";
+        << "Text_pipe_id" << pipeConfirm << true << "Enter Pipe Id in mm" << QString();
+    // A numeric entry that does not start with a number is refused with a beep, never sent as 0.
+    QTest::newRow("no number") << "Text_cutoff" << QString() << true << "Enter Cutoff in selected flow unit"
+                               << "abc";
+    QTest::newRow("blanks, then no number") << "Text_filter" << QString() << true << "filter (0.01-1.0)"
+                                            << "  x.5";
+    QTest::newRow("critical value, typo")
+        << "Text_adc_factor" << kCriticalConfirm << true << "Enter ADC Factor"
+        << "abc";
+    QTest::newRow("pipe id, no number") << "Text_pipe_id" << pipeConfirm << true << "Enter Pipe Id in mm"
+                                        << "one inch";
 }
 
 void TestConfigEdits::nothingSentWithoutEntry() {
@@ -283,12 +228,13 @@ void TestConfigEdits::nothingSentWithoutEntry() {
     QFETCH(QString, confirmation);
     QFETCH(bool, confirmed);
     QFETCH(QString, prompt);
-    ScreenFixture& f = rowScreen();
+    QFETCH(QString, typed);
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     if (!confirmation.isEmpty())
         f.prompts.expectMessage(confirmation, confirmed ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
     if (!prompt.isEmpty())
-        f.prompts.expectInput(prompt, QString());
+        f.prompts.expectInput(prompt, typed);
     const QString before = f.box(box)->text();
     const QString pipeIdBefore = f.box("Text_pipe_id")->text();
     QVERIFY(f.click(box));
@@ -296,6 +242,7 @@ void TestConfigEdits::nothingSentWithoutEntry() {
     QVERIFY(f.requests().isEmpty());
     QCOMPARE(f.box(box)->text(), before);
     QCOMPARE(f.box("Text_pipe_id")->text(), pipeIdBefore);
+    QCOMPARE(f.prompts.beeps(), typed.isEmpty() ? 0 : 1);
 }
 
 void TestConfigEdits::controlCharacterNeverReachesLine_data() {
@@ -307,7 +254,7 @@ void TestConfigEdits::controlCharacterNeverReachesLine_data() {
 
 void TestConfigEdits::controlCharacterNeverReachesLine() {
     QFETCH(QString, typed);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     f.prompts.expectInput("Enter Serial Number", typed);
     const QString before = f.box("Text_serial_nb")->text();
@@ -381,7 +328,7 @@ void TestConfigEdits::pipeSize() {
     QFETCH(QString, areaText);
     QFETCH(QString, pipeIdText);
     const LocaleScope locale(decimalComma ? QLocale(QLocale::German) : QLocale::c());
-    ScreenFixture f({}, {QString("set 22 %1").arg(flowUnit), QString("set 38 %1").arg(tempUnit)});
+    OpenScreenFixture f({}, {QString("set 22 %1").arg(flowUnit), QString("set 38 %1").arg(tempUnit)});
     QVERIFY(f.ready());
     f.prompts.expectMessage(QString("Changing the pipe %1 will affect the flow calaculation.  OK to proceed?")
                                 .arg(box == "Text_area" ? "area" : "id"),
@@ -427,7 +374,7 @@ void TestConfigEdits::twentyMilliampFlowSetsMaxFlow() {
     QFETCH(QStringList, requests);
     QFETCH(QString, value);
     QFETCH(QString, at4mA);
-    ScreenFixture f(emulatorArgs, controls);
+    OpenScreenFixture f(emulatorArgs, controls);
     QVERIFY(f.ready());
     f.prompts.expectInput("Enter 20 ma value for flow", typed);
     QVERIFY(f.click("Text_20maFlo"));
@@ -455,7 +402,7 @@ void TestConfigEdits::twentyMilliampFlowWithoutValue_data() {
 void TestConfigEdits::twentyMilliampFlowWithoutValue() {
     QFETCH(QString, fault);
     QFETCH(QString, boxText);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     f.emulator.control(fault);
     f.prompts.expectInput("Enter 20 ma value for flow", "180");
@@ -500,7 +447,7 @@ void TestConfigEdits::frequencyMemberRewritesGroup() {
     QFETCH(QString, request);
     QFETCH(QStringList, texts);
     const LocaleScope locale(decimalComma ? QLocale(QLocale::German) : QLocale::c());
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     for (const char* line : {"set 30 1000", "set 44 150", "set 114 1", "set 115 1"})
         f.emulator.control(line);
@@ -525,7 +472,7 @@ void TestConfigEdits::frequencyMemberRewritesGroup() {
 }
 
 void TestConfigEdits::screenClosedWhileEditWaits() {
-    ScreenFixture f;
+    OpenScreenFixture f;
     QVERIFY(f.ready());
     f.emulator.control("delay 29 150");
     f.prompts.expectInput("Enter Cutoff in selected flow unit", [&] {
@@ -543,7 +490,7 @@ void TestConfigEdits::screenClosedWhileEditWaits() {
 }
 
 void TestConfigEdits::secondClickWhileEditRunsIsIgnored() {
-    ScreenFixture f;
+    OpenScreenFixture f;
     QVERIFY(f.ready());
     f.emulator.control("delay 29 100");
     f.prompts.expectInput("Enter Cutoff in selected flow unit", [&] {
@@ -558,29 +505,56 @@ void TestConfigEdits::secondClickWhileEditRunsIsIgnored() {
     QCOMPARE(f.box("Text_cutoff")->text(), QString("Cutoff= 1 NM3/H"));
 }
 
-void TestConfigEdits::openingWritesPositionedCodesBack_data() {
+void TestConfigEdits::openingWritesNothing_data() {
     QTest::addColumn<QString>("model");
-    QTest::addColumn<QStringList>("writes");
-    const QStringList common{"S 22  2", "S 38  1", "S 36  2", "S 52  0",  "S 53  1",
-                             "S 54  3", "S 55  2", "S 56  0", "S 107  0", "S 108  0"};
-    QTest::newRow("one-curve meter") << "base" << common;
-    QTest::newRow("two-curve meter") << "G" << common + QStringList{"S 211  0"};
+    QTest::addColumn<int>("curve");
+    QTest::newRow("one-curve meter") << "base" << 0;
+    QTest::newRow("two-curve meter on curve 2") << "G" << 1;
 }
 
-void TestConfigEdits::openingWritesPositionedCodesBack() {
+void TestConfigEdits::openingWritesNothing() {
     QFETCH(QString, model);
-    QFETCH(QStringList, writes);
-    ScreenFixture f({"--model", model});
+    QFETCH(int, curve);
+    OpenScreenFixture f({"--model", model}, {QString("set 211 %1").arg(curve)});
     QVERIFY(f.ready());
-    QStringList seen;
+    // The lists show the meter's codes; showing them writes nothing back.
+    QStringList writes;
     for (const QString& request : f.openingRequests)
         if (request.startsWith("S "))
-            seen << request;
-    // Each list the opening positions writes the meter's own code back, once; the simulation
-    // switch is never positioned from the meter.
-    std::sort(seen.begin(), seen.end());
-    std::sort(writes.begin(), writes.end());
-    QCOMPARE(seen, writes);
+            writes << request;
+    QCOMPARE(writes, QStringList());
+    QCOMPARE(f.list("Combo_dsp2l1")->currentIndex(), 3);
+    QCOMPARE(f.list("Combo_temp_unit")->currentIndex(), 1);
+    if (model == "G")
+        QCOMPARE(f.list("Combo_gas_curve_select")->currentIndex(), curve);
+    // A refresh asked for by the user writes nothing either.
+    QTest::mouseClick(f.screen->Command_refresh, Qt::LeftButton);
+    QCOMPARE(f.requests(), RefreshRequests(curve ? "R 228" : "R 025", curve ? "R 229" : "R 026"));
+}
+
+void TestConfigEdits::wheelLeavesListsAlone() {
+    OpenScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    for (QComboBox* combo : f.screen->findChildren<QComboBox*>()) {
+        const int before = combo->currentIndex();
+        for (const int delta : {-120, 120}) {
+            const QPointF inside(combo->width() / 2, combo->height() / 2);
+            QWheelEvent wheel(inside, combo->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+        }
+        QCOMPARE(combo->currentIndex(), before);
+    }
+    QCOMPARE(f.requests(), QStringList());
+}
+
+void TestConfigEdits::rechoosingShownEntrySends() {
+    OpenScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    const int shown = f.list("Combo_dsp1l2")->currentIndex();
+    QVERIFY(shown >= 0);
+    f.choose("Combo_dsp1l2", shown);
+    QCOMPARE(f.requests(), QStringList{QString("S 53  %1").arg(shown)});
 }
 
 void TestConfigEdits::unitListFollowsMeter_data() {
@@ -590,12 +564,9 @@ void TestConfigEdits::unitListFollowsMeter_data() {
     QTest::addColumn<QString>("cutoffText");
     QTest::newRow("meter takes the code")
         << QString() << QStringList{"S 22  4"} + kUnitReads + RefreshRequests() << 4 << "Cuttoff= .5 KG/H";
-    // The list moves to the meter's code and that move writes the code back once; the refresh the
-    // first event asks for is then swallowed by the page guard of the second one's.
+    // The list moves to the meter's code without writing it back.
     QTest::newRow("meter reports another code")
-        << "R 22 5"
-        << QStringList{"S 22  4"} + kUnitReads + QStringList{"S 22  5"} + kUnitReads + RefreshRequests() << 5
-        << "Cuttoff= .5 KG/M";
+        << "R 22 5" << QStringList{"S 22  4"} + kUnitReads + RefreshRequests() << 5 << "Cuttoff= .5 KG/M";
     QTest::newRow("meter reports a code the list lacks")
         << "R 22 20" << QStringList{"S 22  4"} + kUnitReads + RefreshRequests() << 4 << "Cuttoff= .5 SM3/H";
 }
@@ -605,14 +576,13 @@ void TestConfigEdits::unitListFollowsMeter() {
     QFETCH(QStringList, requests);
     QFETCH(int, position);
     QFETCH(QString, cutoffText);
-    ScreenFixture f;
+    OpenScreenFixture f;
     QVERIFY(f.ready());
     if (!meterReply.isEmpty())
         f.emulator.control("reply 22 " + meterReply);
-    QComboBox* list = f.list("Combo_flo_unit");
-    list->setCurrentIndex(list->findText("KG/H"));
+    f.choose("Combo_flo_unit", "KG/H");
     QCOMPARE(f.requests(), requests);
-    QCOMPARE(list->currentIndex(), position);
+    QCOMPARE(f.list("Combo_flo_unit")->currentIndex(), position);
     QCOMPARE(f.box("Text_cutoff")->text(), cutoffText);
 }
 
@@ -640,7 +610,7 @@ void TestConfigEdits::listWrites() {
     QFETCH(int, position);
     QFETCH(QStringList, requests);
     QFETCH(bool, heldDuringRefresh);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     // A refresh rewrites the emptied box.
     f.box("Text_cutoff")->clear();
@@ -649,7 +619,7 @@ void TestConfigEdits::listWrites() {
     QObject row;
     QObject::connect(f.box("Text_cutoff"), &QLineEdit::textChanged, &row,
                      [&] { heldWhenRewritten << f.module->ListChangeBusy; });
-    f.list(list)->setCurrentIndex(position);
+    f.choose(list, position);
     QCOMPARE(f.requests(), requests);
     const bool refreshed = requests.contains("R 029");
     QCOMPARE(heldWhenRewritten, refreshed ? QList<Flag16>{ToFlag(heldDuringRefresh)} : QList<Flag16>{});
@@ -657,13 +627,13 @@ void TestConfigEdits::listWrites() {
 }
 
 void TestConfigEdits::gasCurveList() {
-    ScreenFixture f({"--model", "G"});
+    OpenScreenFixture f({"--model", "G"});
     QVERIFY(f.ready());
     QSignalSpy paused(&f.screen->Timer_cal, &QTimer::timeout);
     QList<Flag16> heldWhenRewritten;
     QObject::connect(f.box("Text_20maFlo"), &QLineEdit::textChanged, f.screen,
                      [&] { heldWhenRewritten << f.module->ListChangeBusy; });
-    f.list("Combo_gas_curve_select")->setCurrentIndex(1);
+    f.choose("Combo_gas_curve_select", 1);
     // The write, the pause on Timer_cal, then a refresh that reads curve 2's output span.
     QCOMPARE(f.requests(), QStringList{"S 211  1"} + RefreshRequests("R 228", "R 229"));
     QCOMPARE(paused.size(), 1);
@@ -693,7 +663,7 @@ void TestConfigEdits::screenClosedDuringListEvent() {
     QFETCH(QString, list);
     QFETCH(QString, request);
     QFETCH(bool, byLiveReadings);
-    ScreenFixture f(emulatorArgs);
+    OpenScreenFixture f(emulatorArgs);
     QVERIFY(f.ready());
     if (byLiveReadings) {
         f.emulator.control("delay 22 150");
@@ -702,8 +672,7 @@ void TestConfigEdits::screenClosedDuringListEvent() {
     } else {
         QTimer::singleShot(100, f.screen, [&] { QTest::mouseClick(f.screen->Command_exit, Qt::LeftButton); });
     }
-    QComboBox* combo = f.list(list);
-    combo->setCurrentIndex(combo->findText(list == "Combo_flo_unit" ? "KG/H" : "Gas Curve 2 Selected"));
+    f.choose(list, list == "Combo_flo_unit" ? "KG/H" : "Gas Curve 2 Selected");
     // The list outlived its own change; the screen goes afterwards.
     QTRY_VERIFY(f.screen.isNull());
     QCOMPARE(f.requests(), QStringList{request});
@@ -727,18 +696,23 @@ void TestConfigEdits::simulationSwitch() {
     QFETCH(bool, flow);
     QFETCH(bool, temp);
     QFETCH(QString, maskRequest);
-    ScreenFixture& f = rowScreen();
+    OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     f.check("Check_csv_sim")->setChecked(csv);
     f.check("Check_flo_sim")->setChecked(flow);
     f.check("Check_temp_sim")->setChecked(temp);
     // The check boxes themselves send nothing.
     QVERIFY(f.requests().isEmpty());
-    QComboBox* sim = f.list("Combo_sim");
-    sim->setCurrentIndex(sim->findText("Sim=Enabled"));
+    f.choose("Combo_sim", "Sim=Enabled");
     QCOMPARE(f.requests(), (QStringList{maskRequest, "S 57 3"}));
+    // Changed check boxes are sent by choosing the entry already shown.
     f.emulator.clearLog();
-    sim->setCurrentIndex(sim->findText("Sim=Disabled"));
+    f.check("Check_temp_sim")->setChecked(!temp);
+    f.choose("Combo_sim", "Sim=Enabled");
+    const int mask = (csv ? 1 : 0) + (flow ? 2 : 0) + (temp ? 0 : 4);
+    QCOMPARE(f.requests(), (QStringList{QString("S 100 %1").arg(mask), "S 57 3"}));
+    f.emulator.clearLog();
+    f.choose("Combo_sim", "Sim=Disabled");
     QCOMPARE(f.requests(), QStringList{"S 57 4"});
 }
 

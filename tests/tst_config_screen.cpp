@@ -1,7 +1,11 @@
 // The configuration screen against the emulator, reached as a user reaches it: the main window
 // loaded through the port choice, "Configure" clicked, the password typed.
+#include "ConfigLayout.h"
+#include "ConfigScreenFixture.h"
+#include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_unit_select.h"
+#include "LiveScan.h"
 #include "MainWindowFixture.h"
 #include "SerialPortControl.h"
 
@@ -58,16 +62,6 @@ QString BoxText(Form_unit_select* screen, const char* name) {
     return screen->findChild<QLineEdit*>(QLatin1String(name))->text();
 }
 
-// The 43 exchanges of a full refresh in their order; flowAt20 and flowAt4 are the 4-20 mA flow
-// indexes of the active curve.
-QStringList RefreshRequests(const QString& flowAt20 = "R 025", const QString& flowAt4 = "R 026") {
-    return {"R 052", "R 053", "R 054", "R 055",  "R 056", "R 029", "R 032", "R 035", "R 037",
-            "R 040", "R 043", "R 044", "R 034",  "R 047", "R 126", "R 127", "R 113", "R 102",
-            "R 103", "R 104", "R 105", flowAt20, flowAt4, "R 049", "R 048", "R 027", "R 028",
-            "R 051", "R 050", "R 030", "R 044",  "R 114", "R 115", "R 109", "R 110", "R 111",
-            "R 112", "R 042", "R 045", "R 046",  "R 058", "R 107", "R 108"};
-}
-
 bool IsSubsequence(const QStringList& wanted, const QStringList& log) {
     qsizetype at = 0;
     for (const QString& line : log)
@@ -84,6 +78,8 @@ private slots:
     void login();
     void loginOnSilentMeter();
     void secondLoginKeepsOneScreen();
+    void scanStaysOffWhileOpen_data();
+    void scanStaysOffWhileOpen();
     void refreshExchangesAndPageGuard();
     void boxTexts_data();
     void boxTexts();
@@ -102,6 +98,8 @@ private slots:
     void printTellsWhereThePdfIs();
     void waitMessageBlinks();
     void configIndexList();
+    void layoutKeepsDesignEdges_data();
+    void layoutKeepsDesignEdges();
     void screenshots_data();
     void screenshots();
 };
@@ -163,6 +161,51 @@ void TestConfigScreen::secondLoginKeepsOneScreen() {
     QCOMPARE(f.requests(), (QStringList{"S 024 " + kLevel3, "R 017"}));
     QCOMPARE(f.form1()->Command_configure->text(), QString("Configure"));
     QVERIFY(!f.form1()->Timer3.isActive());
+}
+
+void TestConfigScreen::scanStaysOffWhileOpen_data() {
+    QTest::addColumn<QString>("activity");
+    QTest::addColumn<bool>("scanBeforeLogin");
+    QTest::newRow("Display Parameters") << "display" << true;
+    QTest::newRow("parameter change") << "change" << true;
+    QTest::newRow("failed second login") << "login" << true;
+    QTest::newRow("Scan enable/disable") << "switch" << true;
+    QTest::newRow("scan switched off before the login") << "display" << false;
+}
+
+void TestConfigScreen::scanStaysOffWhileOpen() {
+    QFETCH(QString, activity);
+    QFETCH(bool, scanBeforeLogin);
+    ScreenFixture f;
+    QVERIFY(f.ready);
+    Form1* form = f.form1();
+    if (!scanBeforeLogin)
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QPointer<Form_unit_select> screen = f.login(kLevel3);
+    QVERIFY(screen);
+    int passesWhileOpen = 0;
+    QObject::connect(&form->scan(), &LiveScan::passEnded, screen,
+                     [&] { passesWhileOpen += screen && screen->isOpen() ? 1 : 0; });
+    if (activity == "display") {
+        QTest::mouseClick(form->Command_display, Qt::LeftButton);
+    } else if (activity == "change") {
+        f.prompts.expectInput("Enter Value", "12.5");
+        MainWindowFixture::ClickCell(form->MSFlexGrid2, 31, 2);
+    } else if (activity == "login") {
+        // The meter drops the access level to 0, which closes the screen at its next live tick.
+        f.login("0000", "Invalid Password");
+    } else {
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+    }
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QVERIFY(!form->Timer3.isActive());
+    // No pass shares the link with the screen's live readings.
+    QTest::qWait(1500);
+    QCOMPARE(passesWhileOpen, 0);
+    if (screen)
+        QTest::mouseClick(screen->Command_exit, Qt::LeftButton);
+    // Closed, the screen gives the scan back as it was before the login.
+    QCOMPARE(form->Timer3.isActive(), scanBeforeLogin);
 }
 
 void TestConfigScreen::refreshExchangesAndPageGuard() {
@@ -340,13 +383,13 @@ void TestConfigScreen::droppedReplyKeepsBoxAndList() {
     QCOMPARE(screen->Combo_dsp1l1->currentIndex(), line);
     QVERIFY(!f.requests().join('\n').contains("S 52 "));
 
-    // Once the meter answers again the new values arrive, and the moved list writes its code back.
+    // Once the meter answers again the new values arrive; the moved list writes nothing back.
     f.passPageGuard(screen);
     f.emulator.clearLog();
     QTest::mouseClick(screen->Command_refresh, Qt::LeftButton);
     QCOMPARE(screen->Text_cutoff->text(), QString("Cuttoff= 7.5 NM3/H"));
     QCOMPARE(screen->Combo_dsp1l1->currentIndex(), 4);
-    QVERIFY(f.requests().contains("S 52  4"));
+    QVERIFY(!f.requests().join('\n').contains("S "));
 }
 
 void TestConfigScreen::livePanel_data() {
@@ -530,6 +573,44 @@ void TestConfigScreen::configIndexList() {
     QCOMPARE(screen->ConfigIndexList.split(',').size(), 93);
 }
 
+void TestConfigScreen::layoutKeepsDesignEdges_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");
+    const struct {
+        const char* control;
+        int left, top, width;
+    } design[] = {
+        {"Frame_unit_select", 120, 120, 2175},  {"Text_pipe_id", 120, 1560, 2175},
+        {"Text_Rx", 120, 3840, 2175},           {"Text_pswd", 2640, 240, 2295},
+        {"Text_lotmplmt", 2640, 2040, 2295},    {"Frame_temp_cal", 5160, 120, 3495},
+        {"Frame_simulation", 8880, 120, 2055},  {"Text_csv", 4080, 2520, 0},
+        {"Text_alarm", 4080, 3960, 0},          {"Combo_output_select", 6360, 2280, 1935},
+        {"Text_total2", 6360, 3450, 1935},      {"Frame_ee_prom", 8880, 2400, 2055},
+        {"Frame_display", 240, 4440, 2055},     {"Frame_420", 2760, 4320, 4215},
+        {"Command_420cal", 2760, 6630, 0},      {"Frame_frequency", 7440, 4560, 2415},
+        {"Frame_zero_check", 5880, 6720, 2415}, {"Text_wait_msg", 3720, 5040, 2055},
+    };
+    for (const auto& d : design)
+        QTest::newRow(d.control) << d.control << d.left << d.top << d.width;
+}
+
+void TestConfigScreen::layoutKeepsDesignEdges() {
+    QFETCH(QString, control);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    const QList<ControlDesign> designs = ConfigLayout::Controls();
+    const auto it = std::find_if(designs.begin(), designs.end(),
+                                 [&](const ControlDesign& d) { return d.name == control; });
+    QVERIFY(it != designs.end());
+    QCOMPARE(it->left, left);
+    QCOMPARE(it->top, top);
+    // Widened only, never narrower than designed.
+    QVERIFY2(it->width >= width, qPrintable(QString::number(it->width)));
+}
+
 void TestConfigScreen::screenshots_data() {
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("file");
@@ -539,6 +620,8 @@ void TestConfigScreen::screenshots_data() {
                         << "config-vs.png";
     QTest::newRow("G") << "G"
                        << "config-g.png";
+    QTest::newRow("Vs, factory mode") << "Vs"
+                                      << "config-vs-factory.png";
 }
 
 void TestConfigScreen::screenshots() {
@@ -549,6 +632,7 @@ void TestConfigScreen::screenshots() {
     QFETCH(QString, file);
     ScreenFixture f({"--model", model});
     QVERIFY(f.ready);
+    f.module->FactoryMode = file.contains("factory");
     QPointer<Form_unit_select> screen = f.login(kLevel3);
     QVERIFY(screen);
     // One tick of the live readings fills the panel.

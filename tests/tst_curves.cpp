@@ -1,14 +1,14 @@
 // The calibration curve windows against the emulator, reached as a user reaches them: the
 // configuration screen's "Calibration table", the grid's cells, the temperature box and the
 // buttons; the exact requests the meter receives and the exact texts the windows show.
-#include "ConfigScreenFixture.h"
 #include "CurvePlot.h"
 #include "CurveTexts.h"
 #include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_cal.h"
 #include "Form_unit_select.h"
-#include "LinkHold.h"
+#include "ScreenWindowsFixture.h"
+#include "SharedLinkHold.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -35,10 +35,10 @@ QStringList LoadRequests(int firstVolt, int temperature) {
 }
 
 // A configuration screen at level 2 with the curve editor reached through its button.
-struct CurveFixture : ConfigScreenFixture {
+struct CurveFixture : ScreenWindowsFixture {
     explicit CurveFixture(const QStringList& emulatorArgs = {"--model", "S"}, int level = 2,
                           EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast)
-        : ConfigScreenFixture(emulatorArgs, level, pacing) {}
+        : ScreenWindowsFixture(emulatorArgs, level, pacing) {}
 
     // "Calibration table", the confirmation answered OK; curve #1 once its load has ended.
     Form_cal* enter() {
@@ -70,7 +70,7 @@ QString Cell(Form_cal* window, int line, int column) {
 }
 
 bool Gone(const QPointer<Form_cal>& window) {
-    return ConfigScreenFixture::gone(window.data());
+    return ScreenWindowsFixture::gone(window.data());
 }
 
 const QStringList kThreeCurves{"--model", "S"};
@@ -108,7 +108,7 @@ private slots:
     void screenshots();
 
 private:
-    FixtureCache<CurveFixture> m_fixtures;
+    SharedFixture<CurveFixture> m_fixtures;
 };
 
 void TestCurves::cellTexts_data() {
@@ -143,18 +143,18 @@ void TestCurves::linkHoldsEndInAnyOrder() {
     LinkFixture f({}, false);
     Module1& module = *f.module;
     // Curve #1 open, then an edit of curve #2; curve #1 is closed before the edit ends.
-    auto open = std::make_unique<LinkHold>(module);
-    auto edit = std::make_unique<LinkHold>(module);
+    auto open = std::make_unique<SharedLinkHold>(module);
+    auto edit = std::make_unique<SharedLinkHold>(module);
     open.reset();
     QCOMPARE(module.LinkBusy, kTrue);
     edit.reset();
     QCOMPARE(module.LinkBusy, kFalse);
-    QCOMPARE(LinkHold::Count(module), 0);
+    QCOMPARE(SharedLinkHold::Count(module), 0);
     // A hold given back early is given back once.
-    LinkHold hold(module);
+    SharedLinkHold hold(module);
     hold.release();
     hold.release();
-    QCOMPARE(LinkHold::Count(module), 0);
+    QCOMPARE(SharedLinkHold::Count(module), 0);
     QCOMPARE(module.LinkBusy, kFalse);
 }
 
@@ -452,7 +452,7 @@ void TestCurves::closedWhileWaiting() {
                [&] {
                    if (closeScreen)
                        f.screen->Exit();
-                   else if (QWidget* window = ConfigScreenFixture::openWindow(name))
+                   else if (QWidget* window = ScreenWindowsFixture::openWindow(name))
                        window->close();
                });
     if (curve == 1) {
@@ -460,16 +460,16 @@ void TestCurves::closedWhileWaiting() {
         QTest::mouseClick(f.screen->Command_cal_table, Qt::LeftButton);
     } else {
         f.prompts.expectInput("Enter volt value:", "1.1");
-        Form_cal* window = ConfigScreenFixture::window<Form_cal>(name);
+        Form_cal* window = ScreenWindowsFixture::window<Form_cal>(name);
         FlexGrid* grid = window->MSFlexGrid1;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualItemRect(grid->item(1, 0)).center());
     }
     QVERIFY(f.waitUntil([&] { return f.requests().contains(waitsOn); }, 5000));
-    QVERIFY(ConfigScreenFixture::gone(f.form1()->findChild<Form_cal*>(name)));
+    QVERIFY(ScreenWindowsFixture::gone(f.form1()->findChild<Form_cal*>(name)));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.module->LinkBusy, kFalse);
-    QCOMPARE(LinkHold::Count(*f.module), 0);
+    QCOMPARE(SharedLinkHold::Count(*f.module), 0);
     // Nothing more goes out for the window once it has closed.
     QTest::qWait(300);
     QVERIFY(f.requests().contains(waitsOn));
@@ -490,7 +490,7 @@ void TestCurves::secondEntryBringsForward() {
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.requests(), QStringList());
     QCOMPARE(f.form1()->findChildren<Form_cal*>().size(), 2);
-    QCOMPARE(ConfigScreenFixture::openWindow("Form_cal2"), second);
+    QCOMPARE(ScreenWindowsFixture::openWindow("Form_cal2"), second);
 }
 
 void TestCurves::printGoesToPdf() {

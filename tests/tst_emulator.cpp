@@ -427,6 +427,18 @@ private slots:
         QCOMPARE(m_emulator->requests(), QStringList({"R 023", "ATDT5551234", "R 023", "ATH", "R 023"}));
     }
 
+    void modemDialAbortedByAnyCharacter() {
+        QVERIFY(startMeter({"--modem"}));
+        m_port->write("ATDT5551234\r");
+        m_port->write("\r");
+        // The call never comes up: no CONNECT follows the abort, and requests reach no meter.
+        QCOMPARE(m_port->readFor(1000), QByteArray("\r\nNO CARRIER\r\n"));
+        m_port->write("ATH\r");
+        QCOMPARE(m_port->readFor(kSilenceMs), QByteArray("OK\r\n"));
+        m_port->write("R 023\r");
+        QCOMPARE(m_port->readFor(kSilenceMs), QByteArray());
+    }
+
     void symlinkNamesTheDevice() {
         QTemporaryDir dir;
         const QString link = dir.filePath("meter");

@@ -5,11 +5,27 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+// The tool as a desktop shortcut starts it on the meter, with settings of its own.
+bool StartConnected(QProcess& tool, const EmulatorProcess& meter, const QTemporaryDir& config) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    tool.setProcessEnvironment(env);
+    tool.start(KZ9_SERVICE_PATH, {"--port", "COM4=" + meter.devicePath(), "--connect"});
+    return tool.waitForStarted();
+}
+} // namespace
+
 class TestEndToEnd : public QObject {
     Q_OBJECT
 private slots:
     void connectsAndScans();
     void rejectsMalformedPortOption();
+    void signalsSayFarewell_data();
+    void signalsSayFarewell();
 };
 
 void TestEndToEnd::connectsAndScans() {
@@ -17,11 +33,7 @@ void TestEndToEnd::connectsAndScans() {
     QVERIFY2(meter.isReady(), qPrintable(meter.errorString()));
     QTemporaryDir config;
     QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config.path());
-    tool.setProcessEnvironment(env);
-    tool.start(KZ9_SERVICE_PATH, {"--port", "COM4=" + meter.devicePath(), "--connect"});
-    QVERIFY(tool.waitForStarted());
+    QVERIFY(StartConnected(tool, meter, config));
     // Version, units, the whole list, then the live variables over and over.
     QTRY_VERIFY_WITH_TIMEOUT(meter.requests().count("R 120") >= 2, 60000);
     const QStringList log = meter.requests();
@@ -29,10 +41,35 @@ void TestEndToEnd::connectsAndScans() {
     QVERIFY(log.contains("R 136"));
     tool.terminate();
     QVERIFY(tool.waitForFinished(5000));
+    QCOMPARE(meter.requests().last(), QString("S 24 ?"));
     // OK stored the port chosen on the command line.
     QFile settings(config.filePath("kz9-service.conf"));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains("Port=4"));
+}
+
+void TestEndToEnd::signalsSayFarewell_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestEndToEnd::signalsSayFarewell() {
+    QFETCH(int, signal);
+    EmulatorProcess meter;
+    QVERIFY2(meter.isReady(), qPrintable(meter.errorString()));
+    QTemporaryDir config;
+    QProcess tool;
+    QVERIFY(StartConnected(tool, meter, config));
+    // The start-up read of the whole list is under way.
+    QTRY_VERIFY_WITH_TIMEOUT(meter.requests().contains("R 040"), 30000);
+    ::kill(pid_t(tool.processId()), signal);
+    QVERIFY(tool.waitForFinished(5000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 0);
+    // The access level granted at the last login does not stay open in the meter.
+    QCOMPARE(meter.requests().last(), QString("S 24 ?"));
 }
 
 void TestEndToEnd::rejectsMalformedPortOption() {

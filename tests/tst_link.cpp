@@ -25,7 +25,8 @@ private slots:
     void vanishedDeviceClosesPort();
     void settledAddsTwoPauses();
     void rawPairTakesLineAndKeepsReplyOnTimeout();
-    void waitPausesShareOneTimer();
+    void nestedWaitNeverShortensOuter();
+    void stoppedLinkSendsOnlyTheFarewell();
 };
 
 void TestLink::replyEcho_data() {
@@ -216,20 +217,40 @@ void TestLink::rawPairTakesLineAndKeepsReplyOnTimeout() {
     QVERIFY(!f.module->Timer1().isActive());
 }
 
-void TestLink::waitPausesShareOneTimer() {
+void TestLink::nestedWaitNeverShortensOuter() {
     LinkFixture f({}, false);
     bool innerDone = false;
-    QTimer::singleShot(10, [&] {
-        f.module->WaitMs(30);
+    QTimer::singleShot(20, [&] {
+        f.module->WaitMs(10);
         innerDone = true;
     });
     QElapsedTimer clock;
     clock.start();
-    f.module->WaitMs(5000);
-    // The nested pause restarted the shared timer, so both ended together when it fired.
+    f.module->WaitMs(300);
+    // The nested pause took the shared timer over; the outer one still lasted its own time.
     QVERIFY(innerDone);
-    QVERIFY(clock.elapsed() < 2500);
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!f.module->Timer_wait().isActive());
+}
+
+void TestLink::stoppedLinkSendsOnlyTheFarewell() {
+    LinkFixture f;
+    f.emulator.control("silent on");
+    QString reply;
+    // Stopped while an exchange waits for a silent meter: it ends at once, and so does every
+    // later exchange and pause, without writing anything.
+    QTimer::singleShot(50, [&] { f.module->StopActivities(); });
+    QElapsedTimer clock;
+    clock.start();
+    f.module->WaitMs(60000);
+    QVERIFY(clock.elapsed() < 30000);
+    QVERIFY(!f.module->Transact("R 029\r", reply));
+    f.module->SendRequest("S 029 1\r");
+    QVERIFY(!f.module->AwaitReply(reply));
+    QVERIFY(f.requests().isEmpty());
+    f.emulator.control("silent off");
+    f.module->RunFarewell([&] { QVERIFY(f.module->TransactSettled("S 24 ?\r", reply)); });
+    QCOMPARE(f.requests(), QStringList{"S 24 ?"});
 }
 
 QTEST_MAIN(TestLink)

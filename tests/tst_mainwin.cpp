@@ -5,6 +5,7 @@
 #include "LiveScan.h"
 #include "MainWindowFixture.h"
 #include "ParameterList.h"
+#include "SerialPortControl.h"
 #include "UnitTables.h"
 
 #include <QGroupBox>
@@ -19,12 +20,6 @@
 namespace {
 const QString kNanQuestion =
     "Invalid value detected (NaN), Index = 4     Do you want to disable Nan Detect ?";
-
-void ClickCell(FlexGrid* grid, int line, int column) {
-    const QModelIndex index = grid->model()->index(line, column);
-    grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-}
 
 // The display's reads, from the first parameter read to the unit reads that end it.
 QStringList DisplayRequests(const QStringList& log) {
@@ -45,7 +40,10 @@ private slots:
     void displayCellTexts();
     void cellWithoutValue();
     void changeRow29();
+    void cancelledChangeSendsNothing_data();
     void cancelledChangeSendsNothing();
+    void exitStopsSlowDisplayAtOnce();
+    void closingWindowIsExit();
     void gridClickDuringDisplaySendsNothing();
     void displayDuringPassWaitsForItsEnd();
     void scanSwitch();
@@ -178,7 +176,7 @@ void TestMainWindow::changeRow29() {
     QVERIFY(passes.wait(20000));
     f.emulator.clearLog();
     f.prompts.expectInput("Enter Value", "12.5");
-    ClickCell(form->MSFlexGrid2, 31, 2);
+    MainWindowFixture::ClickCell(form->MSFlexGrid2, 31, 2);
     QVERIFY(MainWindowFixture::waitUntil([&] { return f.requests().contains("R 036"); }));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.emulator.log().left(17), QByteArray("S 029 12.5\rR 029\r"));
@@ -189,7 +187,18 @@ void TestMainWindow::changeRow29() {
     QVERIFY(form->Timer3.isActive());
 }
 
+void TestMainWindow::cancelledChangeSendsNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("cancelled") << QString() << 0;
+    // A numeric parameter refuses an entry that is no number instead of sending 0.
+    QTest::newRow("not a number") << "abc" << 1;
+    QTest::newRow("blanks, then no number") << "  x1" << 1;
+}
+
 void TestMainWindow::cancelledChangeSendsNothing() {
+    QFETCH(QString, typed);
+    QFETCH(int, beeps);
     MainWindowFixture f;
     Form1* form = f.form1();
     QSignalSpy ended(&form->parameterList(), &ParameterList::displayEnded);
@@ -197,21 +206,58 @@ void TestMainWindow::cancelledChangeSendsNothing() {
     QSignalSpy passes(&form->scan(), &LiveScan::passEnded);
     QVERIFY(passes.wait(20000));
     const QString before = form->MSFlexGrid2->TextMatrix(31, 2);
-    f.prompts.expectInput("Enter Value", "");
-    ClickCell(form->MSFlexGrid2, 31, 2);
+    f.prompts.expectInput("Enter Value", typed);
+    MainWindowFixture::ClickCell(form->MSFlexGrid2, 31, 2);
     QVERIFY(MainWindowFixture::waitUntil([&] { return f.prompts.pending() == 0; }));
     QVERIFY(passes.wait(20000));
     QVERIFY(form->Timer3.isActive());
     QCOMPARE(form->MSFlexGrid2->TextMatrix(31, 2), before);
+    QCOMPARE(f.prompts.beeps(), beeps);
     for (const QString& request : f.requests())
         QVERIFY2(!request.startsWith("S "), qPrintable(request));
     // A click on the name column only notes the cell and re-reads the units.
     f.emulator.clearLog();
-    ClickCell(form->MSFlexGrid2, 40, 1);
+    MainWindowFixture::ClickCell(form->MSFlexGrid2, 40, 1);
     QVERIFY(MainWindowFixture::waitUntil([&] { return f.requests().contains("R 036"); }));
     QCOMPARE(form->Text_row->text(), QString(" 38"));
     QCOMPARE(form->Text_col->text(), QString(" 1"));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+}
+
+void TestMainWindow::exitStopsSlowDisplayAtOnce() {
+    MainWindowFixture f;
+    Form1* form = f.form1();
+    QSignalSpy ended(&form->parameterList(), &ParameterList::displayEnded);
+    QVERIFY(ended.wait(20000));
+    f.emulator.control("silent on");
+    f.emulator.clearLog();
+    QStringList sentBeforeExit;
+    // Exit is clicked well inside a read's reply wait, when that read is already in the log.
+    f.onceWhen(
+        [&] {
+            return f.requests().size() >= 3 && form->module().Timer1().isActive() &&
+                   form->module().Timer1().remainingTime() < 100;
+        },
+        [&] {
+            sentBeforeExit = f.requests();
+            QTest::mouseClick(form->Command3, Qt::LeftButton);
+        });
+    QTest::mouseClick(form->Command_display, Qt::LeftButton);
+    QVERIFY(f.programEnded);
+    QVERIFY(!sentBeforeExit.isEmpty());
+    // Not one more read: the farewell (both attempts, the meter being silent) follows at once.
+    QCOMPARE(f.requests(), sentBeforeExit + QStringList({"S 24 ?", "S 24 ?"}));
+    QVERIFY(!f.module->MSComm1().PortOpen());
+    QVERIFY(!form->Timer3.isActive());
+}
+
+void TestMainWindow::closingWindowIsExit() {
+    MainWindowFixture f;
+    QVERIFY(f.waitForFirstPass());
+    f.form1()->close();
+    QVERIFY(f.programEnded);
+    QVERIFY(f.emulator.log().endsWith("S 24 ?\r"));
+    QVERIFY(!f.module->MSComm1().PortOpen());
 }
 
 void TestMainWindow::gridClickDuringDisplaySendsNothing() {
@@ -220,7 +266,7 @@ void TestMainWindow::gridClickDuringDisplaySendsNothing() {
     QSignalSpy ended(&form->parameterList(), &ParameterList::displayEnded);
     // The click lands while the start-up display is reading the list.
     f.onceWhen([&] { return form->parameterList().DisplayInProgress(); },
-               [&] { ClickCell(form->MSFlexGrid2, 31, 2); });
+               [&] { MainWindowFixture::ClickCell(form->MSFlexGrid2, 31, 2); });
     QVERIFY(ended.wait(20000));
     QCOMPARE(form->Text_row->text(), QString(" 29"));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));

@@ -1,10 +1,10 @@
 // The RS485 window against the emulator, opened as a user opens it from the configuration screen:
 // the exact requests the meter receives and the exact texts the window shows.
-#include "ConfigScreenFixture.h"
 #include "Form1.h"
 #include "Form_rs485.h"
 #include "Form_unit_select.h"
-#include "LinkHold.h"
+#include "ScreenWindowsFixture.h"
+#include "SharedLinkHold.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,10 +14,10 @@
 namespace {
 const QStringList kLoadRequests{"R 121", "R 122", "R 124", "R 123", "R 125", "R 039"};
 
-struct Rs485Fixture : ConfigScreenFixture {
+struct Rs485Fixture : ScreenWindowsFixture {
     explicit Rs485Fixture(const QStringList& emulatorArgs = {},
                           EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast)
-        : ConfigScreenFixture(emulatorArgs, 2, pacing) {}
+        : ScreenWindowsFixture(emulatorArgs, 2, pacing) {}
 
     // "RS485" on the screen; the window once its load has ended.
     Form_rs485* open() {
@@ -45,7 +45,7 @@ QStringList ListTexts(Form_rs485* w) {
 }
 
 bool Gone(const QPointer<Form_rs485>& window) {
-    return ConfigScreenFixture::gone(window.data());
+    return ScreenWindowsFixture::gone(window.data());
 }
 } // namespace
 
@@ -76,7 +76,7 @@ private:
         return f;
     }
 
-    FixtureCache<Rs485Fixture> m_fixtures;
+    SharedFixture<Rs485Fixture> m_fixtures;
 };
 
 void TestRs485::load_data() {
@@ -151,7 +151,7 @@ void TestRs485::slowLoadSendsNoSetRequest() {
     QPointer<Form_rs485> window;
     f.onceWhen([&] { return f.requests().contains("R 124"); },
                [&] {
-                   window = ConfigScreenFixture::window<Form_rs485>("Form_rs485");
+                   window = ScreenWindowsFixture::window<Form_rs485>("Form_rs485");
                    Rs485Fixture::choose(window->Combo_baud, 4);
                });
     QVERIFY(f.open());
@@ -283,7 +283,7 @@ void TestRs485::secondOpeningBringsForward() {
     QCOMPARE(f.open(), window);
     QCOMPARE(f.requests(), QStringList());
     QCOMPARE(f.form1()->findChildren<Form_rs485*>().size(), 1);
-    QCOMPARE(LinkHold::Count(*f.module), 1);
+    QCOMPARE(SharedLinkHold::Count(*f.module), 1);
 }
 
 void TestRs485::screenClosedDuringLoad() {
@@ -293,9 +293,9 @@ void TestRs485::screenClosedDuringLoad() {
     f.onceWhen([&] { return f.requests().contains("R 123"); }, [&] { f.screen->Exit(); });
     QTest::mouseClick(f.screen->Command_rs485, Qt::LeftButton);
     QVERIFY(f.waitUntil([&] { return f.requests().contains("R 123"); }, 5000));
-    QVERIFY(ConfigScreenFixture::gone(f.form1()->findChild<Form_rs485*>()));
+    QVERIFY(ScreenWindowsFixture::gone(f.form1()->findChild<Form_rs485*>()));
     QCOMPARE(f.module->LinkBusy, kFalse);
-    QCOMPARE(LinkHold::Count(*f.module), 0);
+    QCOMPARE(SharedLinkHold::Count(*f.module), 0);
     QVERIFY(!f.requests().contains("R 125"));
 }
 

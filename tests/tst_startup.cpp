@@ -112,14 +112,14 @@ void TestStartup::portThatCannotBeOpened() {
     MainWindowFixture f({}, false);
     f.ports.setOverride(LinkFixture::kPort, "/nonexistent/ttyKZ9");
     Form_com_select* select = f.startup.Begin();
-    QStringList shown;
-    connect(select->Text_info, &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
     select->Combo_com_select->setCurrentIndex(LinkFixture::kPort);
     QTest::mouseClick(select->Command_ok, Qt::LeftButton);
     QVERIFY(f.form1()->isVisible());
     QVERIFY(!f.module->MSComm1().PortOpen());
-    QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().startsWith("Could not open COM3:"), qPrintable(shown.first()));
+    // Said where the user looks once the port choice window has gone.
+    const QString title = f.form1()->windowTitle();
+    QVERIFY2(title.startsWith("Form Entry, " + Form1::GetSoftwareVersion() + " - Could not open COM3: "),
+             qPrintable(title));
     // The version read failed as against a silent meter, and the list keeps its base rows.
     QVERIFY(f.module->FirmwareVersion.isEmpty());
     QCOMPARE(f.form1()->MSFlexGrid2->TextMatrix(138, 1), QString("TotE (1crv)"));
@@ -156,8 +156,7 @@ void TestStartup::modemConnectsFromPieces() {
 }
 
 void TestStartup::modemCancelled() {
-    // A meter behind a modem that never connects cannot answer the version read.
-    MainWindowFixture f({"--drop", "23"}, false);
+    MainWindowFixture f({"--modem"}, false);
     Form_com_select* select = f.startup.Begin();
     f.prompts.expectInput("Please Enter Phone Number", [select] {
         QTimer::singleShot(100, select->Command_Cancel,
@@ -171,7 +170,8 @@ void TestStartup::modemCancelled() {
     // Start-up went on: the version read got nothing and the list keeps its base rows.
     QVERIFY(f.module->FirmwareVersion.isEmpty());
     QCOMPARE(f.form1()->MSFlexGrid2->TextMatrix(138, 1), QString("TotE (1crv)"));
-    QVERIFY(f.emulator.log().startsWith("ATDT5551234\rR 023\rR 023\r"));
+    // The dial is aborted and the modem hung up, so the version read reaches no meter.
+    QVERIFY2(f.emulator.log().startsWith("ATDT5551234\r\rATH\rR 023\rR 023\r"), f.emulator.log().left(60));
 }
 
 void TestStartup::cancelBeforeOkEndsDiallingAtOnce() {

@@ -6,6 +6,7 @@
 #include "QtPrompts.h"
 #include "SettingsStore.h"
 #include "Startup.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,8 +32,14 @@ int main(int argc, char* argv[]) {
         QStringLiteral("COM<n>=PATH"));
     const QCommandLineOption connectOption(QStringLiteral("connect"),
                                            QStringLiteral("Press OK in the port choice window at once."));
+    const QCommandLineOption factoryOption(
+        QStringLiteral("factory"),
+        QStringLiteral(
+            "Show the factory procedures of the configuration screen (EE initialise and backup, clear "
+            "maximum temperature, sensor auto-calibration)."));
     parser.addOption(portOption);
     parser.addOption(connectOption);
+    parser.addOption(factoryOption);
     parser.process(app);
 
     QtSettingsStore settings;
@@ -46,8 +53,17 @@ int main(int argc, char* argv[]) {
     }
     QtPrompts prompts;
     Module1 module(&prompts, &settings, &ports);
+    module.FactoryMode = parser.isSet(factoryOption);
 
     Startup startup(module);
+    // A desktop logout or a kill leaves like "Exit": the meter gets its farewell.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [&startup] {
+        if (Form1* form1 = startup.mainWindow())
+            form1->Exit();
+        else
+            QCoreApplication::quit();
+    });
     startup.setPrepareMainWindow([](Form1& form1) {
         form1.setEndProgram([] {
             std::fflush(nullptr);

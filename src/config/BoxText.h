@@ -22,8 +22,8 @@ std::optional<QString> UnitSuffix(const UnitState& units, UnitPart part);
 std::optional<QString> NumberBoxText(const UnitState& units, const QString& label, double value,
                                      UnitPart part, const QString& suffix = {});
 
-// Moves a list to a position as a user's choice would, raising its selection event, but only when
-// the position is one of its entries and differs from the one shown. True when it moved.
+// Shows the meter's value in a list, when it is one of its entries. Nothing is written: a list acts
+// only on a user's choice. True when it moved.
 bool PositionList(QComboBox* list, qint64 position);
 
 // The pipe diameter text from the area: inches when the area unit is "Ft^2", millimetres otherwise.

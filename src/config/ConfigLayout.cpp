@@ -4,11 +4,19 @@
 
 #include <QComboBox>
 
+// Every left edge and top is the design's. Widened where a value with its unit does not fit the
+// design's width at the default font, each staying clear of its neighbours:
+// - left settings column: 2175 -> 2340 (areas with ten decimals and their unit);
+// - middle settings column: 2295 -> 2460 (alarm limits and the reference pressure with their unit);
+// - frame "Display": 2055 -> 2220 (the longest display line entries);
+// - frame "4-20 ma": 4215 -> 4560, so that each half is 2160 wide (spans with the flow unit).
 namespace {
 using K = ControlKind;
 
 constexpr int kBoxHeight = 285;
 constexpr int kListHeight = 315;
+// The procedure buttons beside a box have one line of the box's height for their caption.
+constexpr int kSmallPointSize = 7;
 
 struct Item {
     const char* name;
@@ -63,11 +71,11 @@ QList<ControlDesign> LeftColumn() {
     // The auto-calibration buttons sit beside AdcF and TsiRatio.
     for (const ControlDesign& box : std::as_const(designs)) {
         if (box.name == QLatin1String("Text_adc_factor"))
-            designs.append(ControlDesign("Command_adcf_calc", K::Button, "<   Auto Calibration", 2580,
-                                         box.top, 1440, box.height, false));
+            designs.append(ControlDesign("Command_adcf_calc", K::Button, "<   Auto Calibration", 2520,
+                                         box.top, 1500, box.height, false, kSmallPointSize));
         else if (box.name == QLatin1String("Text_tsi_ratio"))
-            designs.append(ControlDesign("Command_tsicalc", K::Button, "<  Auto Calibration", 2580, box.top,
-                                         1440, box.height, false));
+            designs.append(ControlDesign("Command_tsicalc", K::Button, "<  Auto Calibration", 2520, box.top,
+                                         1500, box.height, false, kSmallPointSize));
     }
     return designs;
 }
@@ -80,21 +88,21 @@ QList<ControlDesign> MiddleColumn() {
                    {"Text_loflolmt", K::TextBox, "Loflolmt="},
                    {"Text_hitmplmt", K::TextBox, "Hitmplmt="},
                    {"Text_lotmplmt", K::TextBox, "Lotmplmt="}},
-                  2580, 240, 2040, 2580, kBoxHeight);
+                  2640, 240, 2040, 2460, kBoxHeight);
 }
 
 QList<ControlDesign> TemperatureCalibration() {
     const QString frame = QStringLiteral("Frame_temp_cal");
-    QList<ControlDesign> designs{{frame, K::Frame, "Temperature Calibration", 5250, 120, 3405, 1935}};
+    QList<ControlDesign> designs{{frame, K::Frame, "Temperature Calibration", 5160, 120, 3495, 1935}};
     designs += Column({{"Text_hitmp", K::TextBox, "Hi Temp="},
                        {"Text_hires", K::TextBox, "Hi res="},
                        {"Text_lotmp", K::TextBox, "Lo Temp="},
                        {"Text_lores", K::TextBox, "Lo res="}},
-                      120, 360, 1440, 2100, kListHeight, frame);
-    designs += Column({{"Command_hiressmpl", K::Button, " <   Kz9 Sampled", false}}, 2280, 720, 720, 1005,
-                      kListHeight, frame);
-    designs += Column({{"Command_loressmpl", K::Button, "<  KZ9 Sampled", false}}, 2280, 1440, 1440, 1005,
-                      kListHeight, frame);
+                      120, 360, 1440, 1950, kListHeight, frame);
+    designs.append(ControlDesign("Command_hiressmpl", K::Button, " <   Kz9 Sampled", 2100, 720, 1320,
+                                 kListHeight, false, kSmallPointSize, frame));
+    designs.append(ControlDesign("Command_loressmpl", K::Button, "<  KZ9 Sampled", 2100, 1440, 1320,
+                                 kListHeight, false, kSmallPointSize, frame));
     return designs;
 }
 
@@ -149,7 +157,7 @@ QList<ControlDesign> EeProm() {
 
 QList<ControlDesign> Display() {
     const QString frame = QStringLiteral("Frame_display");
-    QList<ControlDesign> designs{{frame, K::Frame, "Display", 120, 4440, 2220, 2175}};
+    QList<ControlDesign> designs{{frame, K::Frame, "Display", 240, 4440, 2220, 2175}};
     QList<Item> lists;
     for (const char* name : {"Combo_dsp1l1", "Combo_dsp1l2", "Combo_dsp2l1", "Combo_dsp2l2", "Combo_dsp_alt"})
         lists.append({name, K::ComboList, ListText(name)});
@@ -158,21 +166,21 @@ QList<ControlDesign> Display() {
 
 QList<ControlDesign> FourToTwenty() {
     const QString frame = QStringLiteral("Frame_420");
-    QList<ControlDesign> designs{{frame, K::Frame, "4-20 ma", 2400, 4320, 4950, 2295},
-                                 {"Frame6", K::Frame, "Flow", 120, 270, 2280, 255, true, 0, frame},
-                                 {"Frame10", K::Frame, "Temperature", 2520, 270, 2310, 255, true, 0, frame}};
+    QList<ControlDesign> designs{{frame, K::Frame, "4-20 ma", 2760, 4320, 4560, 2295},
+                                 {"Frame6", K::Frame, "Flow", 120, 270, 2160, 255, true, 0, frame},
+                                 {"Frame10", K::Frame, "Temperature", 2340, 270, 2160, 255, true, 0, frame}};
     designs += Column({{"Text_20maFlo", K::TextBox, "20 ma Flo="},
                        {"Text_4maFlo", K::TextBox, "4 ma Flo="},
                        {"Text_20maflocnt", K::TextBox, "20 ma cnt="},
                        {"Text_4maflocnt", K::TextBox, "4 ma Cnt="}},
-                      120, 600, 1590, 2280, kBoxHeight, frame);
+                      120, 600, 1590, 2160, kBoxHeight, frame);
     designs += Column({{"Text_20matmp", K::TextBox, "20 ma Tmp="},
                        {"Text_4matmp", K::TextBox, "4 ma Tmp="},
                        {"Text_20matmpcnt", K::TextBox, "20 ma Cnt="},
                        {"Text_4matmpcnt", K::TextBox, "4 ma Cnt="},
                        {"Combo_gas_curve_select", K::ComboList, ListText("Combo_gas_curve_select"), false}},
-                      2520, 600, 1920, 2310, kBoxHeight, frame);
-    designs.append(ControlDesign("Command_420cal", K::Button, "Calibrate", 2400, 6630, 1215, 195, false));
+                      2340, 600, 1920, 2160, kBoxHeight, frame);
+    designs.append(ControlDesign("Command_420cal", K::Button, "Calibrate", 2760, 6630, 1215, 195, false));
     return designs;
 }
 

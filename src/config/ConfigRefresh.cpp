@@ -129,7 +129,7 @@ void Show(ConfigScreen& screen, const FieldStep& step, const QString& reply) {
     const UnitState& units = screen.module().units;
     switch (step.shown) {
     case Shown::Position:
-        // Positioning the list writes the code back to the meter through its selection event.
+        // Shows the meter's code; a list positioned by code writes nothing back.
         if (HoldsNumber(value))
             PositionList(window->findChild<QComboBox*>(target), WholeNumber(LeadingNumber(value)));
         return;
@@ -165,11 +165,8 @@ bool ConfigRefresh::ReadAll() {
     const std::pair<const char*, int> unitLists[] = {{"Combo_flo_unit", units.FlowUnitCode},
                                                      {"Combo_temp_unit", units.TempUnitCode},
                                                      {"Combo_press_unit", units.PressUnitCode}};
-    for (const auto& [name, code] : unitLists) {
+    for (const auto& [name, code] : unitLists)
         PositionList(window->findChild<QComboBox*>(QLatin1String(name)), code);
-        if (!m_screen.isOpen())
-            return false;
-    }
 
     for (const FieldStep& step : kFieldSteps) {
         if (step.extra == Extra::FrequencyGroup) {
@@ -189,9 +186,6 @@ bool ConfigRefresh::ReadAll() {
         if (!arrived)
             continue;
         Show(m_screen, step, reply);
-        // A list's selection event runs inside Show and may have closed the screen.
-        if (!m_screen.isOpen())
-            return false;
     }
     return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class Module1;
-class QWidget;
 
 // What the edit handlers and the selection lists of the configuration screen need from the screen
 // itself. Form_unit_select implements it.
@@ -19,6 +20,11 @@ public:
     virtual void ReadFrequencyOutput() = 0;
     // The pause on Timer_cal.
     virtual void CalPause(int ms) = 0;
+    // The pause of the EE commands, on Timer_delay.
+    virtual void DelayPause(int ms) = 0;
+    // The flashing "PLEASE WAIT".
+    virtual void EnableWaitFlashMessage() = 0;
+    virtual void DisableWaitFlashMessage() = 0;
 
     // The copy of the last value read or written for a numeric box, by the box's design name.
     virtual double lastValue(const QString& box) const = 0;
@@ -27,4 +33,19 @@ public:
     // False once the screen has been closed; code returning from a wait checks it before touching
     // any control.
     virtual bool isOpen() const = 0;
+};
+
+// Whether a handler of the screen may go on after a wait: the handler object itself, the screen's
+// window and the screen's open state all still stand. Everything used after a wait is held on the
+// stack, since an event inside the wait can close the screen.
+class ScreenAlive {
+public:
+    ScreenAlive(ConfigScreen& screen, QObject* handler)
+        : m_screen(screen), m_handler(handler), m_window(screen.window()) {}
+    bool operator()() const { return m_handler && m_window && m_screen.isOpen(); }
+
+private:
+    ConfigScreen& m_screen;
+    QPointer<QObject> m_handler;
+    QPointer<QWidget> m_window;
 };

@@ -1,18 +1,20 @@
 #include "Form_unit_select.h"
 
+#include "AutoCalibration.h"
 #include "BoxText.h"
 #include "ConfigLayout.h"
 #include "Form1.h"
 #include "FormBuilder.h"
 #include "Form_cal.h"
 #include "Form_rs485.h"
+#include "MaintenanceCommands.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
 #include "SelectionLists.h"
 #include "SerialPortControl.h"
 #include "SettingEdits.h"
-#include "TimerWait.h"
+#include "ZeroCheckRun.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -62,14 +64,23 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     MSComm2->setObjectName(QStringLiteral("MSComm2"));
     setUpTimers();
 
-    // The lists hold their entries now, so that their events only answer to real changes.
     m_edits = new SettingEdits(*this);
     connect(m_edits, &SettingEdits::editFinished, this, &Form_unit_select::releaseIfClosed);
     new SelectionLists(*this);
+    new MaintenanceCommands(*this);
+    new ZeroCheckRun(*this);
+    new AutoCalibration(*this);
+    if (m_module.FactoryMode) {
+        for (QPushButton* button : {Command_clear_maxtemp, Command_ee_init, Command_sav_ee, Command_adcf_calc,
+                                    Command_tsicalc, Command_hiressmpl, Command_loressmpl})
+            button->show();
+    }
 
     connect(Command_refresh, &QPushButton::clicked, this, &Form_unit_select::UpdateCfgScreen);
     connect(Command_print, &QPushButton::clicked, this, &Form_unit_select::onPrint);
     connect(Command_exit, &QPushButton::clicked, this, &Form_unit_select::Exit);
+    // The program's Exit closes the screen first, so that no tick of its own nests in the farewell.
+    connect(&form1, &Form1::exitStarted, this, &Form_unit_select::Exit);
     // The curve editor and the RS485 window wait for the meter: they open from the event loop.
     connect(
         Command_cal_table, &QPushButton::clicked, this,
@@ -233,7 +244,7 @@ void Form_unit_select::Load() {
     HandlerScope scope(*this);
     m_module.LinkBusy = kFalse;
     if (m_form1)
-        m_form1->Timer3.stop();
+        m_form1->scanSwitch().screenOpened(false);
     Timer1.stop();
     if (m_form1)
         m_form1->PauseTimer2(kLoadPauseMs);
@@ -257,8 +268,7 @@ void Form_unit_select::followGasCurve() {
     m_module.SendRequest(QStringLiteral("R 211\r"));
     QString reply;
     const bool arrived = m_module.AwaitReply(reply);
-    // Without a value the curve is unknown: positioning the list from nothing would select curve 1
-    // in the meter through the list's event.
+    // Without a value the curve is unknown and the list stays as it is.
     if (!m_open || !arrived || !HoldsNumber(reply.mid(6)))
         return;
     m_module.ActiveGasCurve = int(WholeNumber(LeadingNumber(reply.mid(6))));
@@ -310,15 +320,15 @@ void Form_unit_select::CalPause(int ms) {
 }
 
 void Form_unit_select::DelayPause(int ms) {
-    pause(Timer_delay, ms);
+    pause(Timer_delay, qRound(ms * m_delayScale));
 }
 
 void Form_unit_select::pause(QTimer& timer, int ms) {
     if (!m_open)
         return;
     HandlerScope scope(*this);
-    // Closing the screen stops its timers, which ends the pause.
-    WaitOnTimer(timer, ms);
+    // Closing the screen ends the pause.
+    m_module.PauseOn(timer, ms, [this] { return !m_open; });
 }
 
 void Form_unit_select::EnableWaitFlashMessage() {
@@ -355,7 +365,7 @@ void Form_unit_select::Exit() {
     m_module.LinkBusy = kFalse;
     if (m_form1) {
         m_form1->Command_configure->setText(kConfigureCaption);
-        m_form1->Timer3.start();
+        m_form1->scanSwitch().screenClosed();
     }
     releaseIfClosed();
 }

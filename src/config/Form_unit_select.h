@@ -47,10 +47,12 @@ public:
     void setLastValue(const QString& box, double value) override { m_lastValues.insert(box, value); }
     bool isOpen() const override { return m_open; }
 
-    void EnableWaitFlashMessage();
-    void DisableWaitFlashMessage();
-    // The pause of the EE commands, on Timer_delay.
-    void DelayPause(int ms);
+    void EnableWaitFlashMessage() override;
+    void DisableWaitFlashMessage() override;
+    void DelayPause(int ms) override;
+    // Tests only: scales the long pauses of the EE commands on Timer_delay (30 s, 5 s), so that a
+    // run takes a fraction of a second. The link's time-out and other pauses keep their length.
+    void setDelayScale(double scale) { m_delayScale = scale; }
 
     // Closes the screen as "Exit" does: the main window's scan runs again and the window goes once
     // no handler of its own is still inside a wait.
@@ -133,6 +135,7 @@ private:
     LiveReadings m_live;
     QPointer<SettingEdits> m_edits;
     QHash<QString, double> m_lastValues;
+    double m_delayScale = 1.0;
     bool m_open = true;
     bool m_released = false;
     int m_handlerDepth = 0;

@@ -67,8 +67,7 @@ constexpr int kCurveSwitchPauseMs = 500;
 // One raw exchange; the reply is neither checked nor shown.
 void Exchange(Module1& module, const QString& request) {
     QString reply;
-    module.SendRequest(request);
-    module.AwaitReply(reply);
+    module.Exchange(request, reply);
 }
 
 // Holds the live readings off until the list's event ends, however it ends.
@@ -89,7 +88,7 @@ SelectionLists::SelectionLists(ConfigScreen& screen) : QObject(screen.window()),
     screen.window()->installEventFilter(this);
     for (const ListBehaviour& list : kLists) {
         if (auto* combo = screen.window()->findChild<QComboBox*>(QLatin1String(list.name)))
-            connect(combo, &QComboBox::currentIndexChanged, this,
+            connect(combo, &QComboBox::activated, this,
                     [this, &list](int position) { chosen(list, position); });
     }
 }
@@ -123,9 +122,8 @@ void SelectionLists::runChosen(const ListBehaviour& list, int position) {
     }
     ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
-    const QPointer<SelectionLists> self(this);
     const QPointer<QWidget> window(screen.window());
-    const auto alive = [&] { return self && window && screen.isOpen(); };
+    const ScreenAlive alive(screen, this);
 
     std::optional<ListChangeHold> hold;
     if (list.after == After::HeldRefresh || list.after == After::GasCurve)
@@ -146,8 +144,7 @@ void SelectionLists::runChosen(const ListBehaviour& list, int position) {
         ReadUnitCodes(module);
         if (!alive())
             return;
-        // Follow the code the meter reports; one the list lacks leaves the list where it is. A move
-        // runs this event once more and writes the meter's code back.
+        // Follow the code the meter reports; one the list lacks leaves the list where it is.
         const int code = module.units.*list.code;
         auto* combo = window->findChild<QComboBox*>(QLatin1String(list.name));
         if (combo && code >= 0 && code < combo->count())
@@ -171,9 +168,8 @@ void SelectionLists::runChosen(const ListBehaviour& list, int position) {
 void SelectionLists::simulation(int position) {
     ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
-    const QPointer<SelectionLists> self(this);
     const QPointer<QWidget> window(screen.window());
-    const auto alive = [&] { return self && window && screen.isOpen(); };
+    const ScreenAlive alive(screen, this);
 
     if (position != 1) {
         Exchange(module, QStringLiteral("S %1 4\r").arg(kControlActionIndex));

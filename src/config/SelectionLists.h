@@ -5,15 +5,15 @@
 class ConfigScreen;
 struct ListBehaviour;
 
-// The selection lists of the configuration screen as one family: a change of a list's position,
-// chosen by the user or set in code, writes the position to the meter as the setting's code and
-// then runs the list's own after-write steps. The simulation switch writes the mask of the three
-// simulation check boxes instead.
+// The selection lists of the configuration screen as one family: an entry chosen by the user (the
+// one already shown too) is written to the meter as the setting's code, then the list's own
+// after-write steps run. A list positioned by code writes nothing. The simulation switch writes the
+// mask of the three simulation check boxes instead.
 class SelectionLists : public QObject {
     Q_OBJECT
 public:
     // Connects the twelve lists found among the screen window's children; lives as long as the
-    // window does. The lists must hold their entries already, so that filling them writes nothing.
+    // window does.
     explicit SelectionLists(ConfigScreen& screen);
 
 protected:

@@ -247,29 +247,6 @@ QString ValueText(Shape shape, const QString& cut, double value) {
     return {};
 }
 
-// One raw exchange; reply holds the line only when one arrived.
-bool Exchange(Module1& module, const QString& request, QString& reply) {
-    reply.clear();
-    module.SendRequest(request);
-    return module.AwaitReply(reply);
-}
-
-// Holds the live readings off for the length of an edit and gives LinkBusy back its former state,
-// also when the edit ends early.
-class LinkHold {
-public:
-    explicit LinkHold(Module1& module) : m_module(module), m_before(module.LinkBusy) {
-        module.LinkBusy = kTrue;
-    }
-    ~LinkHold() { m_module.LinkBusy = m_before; }
-    LinkHold(const LinkHold&) = delete;
-    LinkHold& operator=(const LinkHold&) = delete;
-
-private:
-    Module1& m_module;
-    Flag16 m_before;
-};
-
 } // namespace
 
 SettingEdits::SettingEdits(ConfigScreen& screen) : QObject(screen.window()), m_screen(screen) {
@@ -312,9 +289,8 @@ void SettingEdits::run(const SettingEdit& m) {
     ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
     Prompts& prompts = module.prompts();
-    const QPointer<SettingEdits> self(this);
     const QPointer<QWidget> window(screen.window());
-    const auto alive = [&] { return self && window && screen.isOpen(); };
+    const ScreenAlive alive(screen, this);
     const auto boxNamed = [&](const char* name) {
         return window->findChild<QLineEdit*>(QLatin1String(name));
     };
@@ -334,6 +310,11 @@ void SettingEdits::run(const SettingEdit& m) {
                                            m.entry == Entry::Masked);
     if (typed.isEmpty() || !alive())
         return;
+    if (IsNumeric(m.entry) && !HoldsNumber(typed)) {
+        // A typo must not reach the meter as a value of 0.
+        prompts.Beep();
+        return;
+    }
 
     const int index =
         m.curveTwoIndex && module.TwoCurveModel && module.ActiveGasCurve == 1 ? m.curveTwoIndex : m.index;
@@ -352,7 +333,7 @@ void SettingEdits::run(const SettingEdit& m) {
 
     const LinkHold hold(module);
     QString reply;
-    bool answered = Exchange(module, setRequest, reply);
+    bool answered = module.Exchange(setRequest, reply);
     if (!alive())
         return;
     if (m.readBack == ReadBack::Frequency) {
@@ -362,7 +343,7 @@ void SettingEdits::run(const SettingEdit& m) {
     if (m.readBack != ReadBack::SetReply) {
         const QString blank = m.readBack == ReadBack::ReadWithBlank ? QStringLiteral(" ") : QString();
         answered =
-            Exchange(module, QStringLiteral("R ") + IndexText(index) + blank + QLatin1Char('\r'), reply);
+            module.Exchange(QStringLiteral("R ") + IndexText(index) + blank + QLatin1Char('\r'), reply);
         if (!alive())
             return;
     }
@@ -393,10 +374,10 @@ void SettingEdits::run(const SettingEdit& m) {
     } else if (m.extra == Extra::MaxFlow && HoldsNumber(cut)) {
         // The maximum flow follows the 20 mA flow value the meter now holds; a reply without a
         // number must not set it to 0.
-        Exchange(module, QStringLiteral("S 044 ") + SignedNumberText(value) + QLatin1Char('\r'), reply);
+        module.Exchange(QStringLiteral("S 044 ") + SignedNumberText(value) + QLatin1Char('\r'), reply);
         if (!alive())
             return;
-        const bool read = Exchange(module, QStringLiteral("R 044\r"), reply);
+        const bool read = module.Exchange(QStringLiteral("R 044\r"), reply);
         if (!alive())
             return;
         const double maxFlow = LeadingNumber(reply.mid(5));

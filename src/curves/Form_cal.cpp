@@ -131,7 +131,7 @@ void Form_cal::Load() {
     if (!isOpen())
         return;
     HandlerScope scope(*this);
-    std::optional<LinkHold> exchanges;
+    std::optional<SharedLinkHold> exchanges;
     if (m_design.holdsLinkWhileOpen)
         m_openHold.emplace(m_module);
     else

@@ -67,13 +67,7 @@ void Form_com_select::Load() {
 }
 
 void Form_com_select::showDevice(int position) {
-    if (position <= 0) {
-        Label_device->setText(tr("No port: the tool runs without a meter."));
-        return;
-    }
-    const QString path = m_module.ports().devicePath(position);
-    Label_device->setText(path.isEmpty() ? tr("COM%1 stands for no device on this computer.").arg(position)
-                                         : tr("COM%1 is %2").arg(position).arg(path));
+    Label_device->setText(m_module.ports().describe(position));
 }
 
 void Form_com_select::onOk() {

@@ -56,8 +56,8 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
             connected = true;
             break;
         }
-        // The window closed by its frame cancels the dialling as well.
-        if (!window || window->CmdCancel)
+        // The window closed by its frame cancels the dialling as well, and so does Exit.
+        if (!window || window->CmdCancel || module.ActivitiesStopped())
             break;
     }
     if (connected) {
@@ -65,6 +65,11 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
         if (window)
             window->Text_info->setText(modemText);
         module.WaitMs(2000);
+    } else {
+        // Left dialling, the modem would still connect and hold the line: any character aborts the
+        // dial, and the hang-up puts it back on hook.
+        port.Output(QStringLiteral("\r"));
+        port.Output(QStringLiteral("ATH\r"));
     }
     return connected;
 }
@@ -78,10 +83,12 @@ bool ReadFirmwareVersion(Module1& module) {
 }
 
 void SendFarewell(Module1& module) {
-    module.TransactSettled(QStringLiteral("S 24 ?\r"), module.ReplyText);
-    if (module.UseModem)
-        module.MSComm1().Output(QStringLiteral("ATH\r"));
-    module.MSComm1().setPortOpen(false);
+    module.RunFarewell([&module] {
+        module.TransactSettled(QStringLiteral("S 24 ?\r"), module.ReplyText);
+        if (module.UseModem)
+            module.MSComm1().Output(QStringLiteral("ATH\r"));
+        module.MSComm1().setPortOpen(false);
+    });
 }
 
 } // namespace MeterConnection

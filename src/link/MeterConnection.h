@@ -17,15 +17,15 @@ inline constexpr auto kDefaultPhoneNumber = "5550100";
 // opened (the link then fails every exchange as a time-out).
 bool OpenMeterPort(Module1& module);
 
-// Asks for the number, sends "ATDT" and waits for "CONNECT" or Cancel on the port choice window.
-// True when connected.
+// Asks for the number, sends "ATDT" and waits for "CONNECT" or Cancel on the port choice window; a
+// cancelled dial is aborted and the modem hung up. True when connected.
 bool DialModem(Module1& module, QPointer<Form_com_select> window);
 
 // "R 023": FirmwareVersion := the reply from its 5th character, without its last character.
 // Unchanged when the meter does not answer.
 bool ReadFirmwareVersion(Module1& module);
 
-// "S 24 ?" (settled), "ATH" through a modem, then the port is closed.
+// "S 24 ?" (settled), "ATH" through a modem, then the port is closed. Runs after StopActivities too.
 void SendFarewell(Module1& module);
 
 } // namespace MeterConnection

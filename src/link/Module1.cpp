@@ -104,6 +104,10 @@ bool Module1::SendRequest(const QString& request) {
     m_comm->Input();
     m_comm->setInBufferCount(0);
     LineReady = kFalse;
+    if (halted()) {
+        m_timer1.stop();
+        return false;
+    }
     if (HasEmbeddedControl(request)) {
         // Never let one request carry a second command; the exchange fails at once.
         m_timer1.stop();
@@ -117,7 +121,7 @@ bool Module1::SendRequest(const QString& request) {
 
 bool Module1::AwaitReply(QString& reply) {
     AuxReplyText.clear();
-    while (!LineReady && m_timer1.isActive()) {
+    while (!LineReady && m_timer1.isActive() && !halted()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // A wait running under a readyRead emission gets no new readyRead; look at the port itself.
         if (!LineReady)
@@ -133,8 +137,31 @@ bool Module1::AwaitReply(QString& reply) {
     return arrived;
 }
 
+bool Module1::Exchange(const QString& request, QString& reply) {
+    reply.clear();
+    SendRequest(request);
+    return AwaitReply(reply);
+}
+
 void Module1::WaitMs(int ms) {
-    WaitOnTimer(m_timerWait, ms);
+    PauseOn(m_timerWait, ms);
+}
+
+void Module1::PauseOn(QTimer& timer, int ms, const std::function<bool()>& alsoStop) {
+    WaitOnTimer(timer, ms, [this, &alsoStop] { return halted() || (alsoStop && alsoStop()); });
+}
+
+void Module1::StopActivities() {
+    m_stopped = true;
+    m_timer1.stop();
+    m_timerWait.stop();
+}
+
+void Module1::RunFarewell(const std::function<void()>& farewell) {
+    const bool outer = m_inFarewell;
+    m_inFarewell = true;
+    farewell();
+    m_inFarewell = outer;
 }
 
 void Module1::TrimAtCr(QString& text) {

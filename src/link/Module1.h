@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class ComPortMap;
 class Prompts;
 class SerialPortControl;
@@ -30,9 +32,22 @@ public:
     bool SendRequest(const QString& request);
     // Waits for a complete line or the reply time-out; writes reply only when a line arrived.
     bool AwaitReply(QString& reply);
+    // One raw exchange (SendRequest, then AwaitReply) from an empty reply, so that a missing reply
+    // never passes for an earlier one. True when a line arrived.
+    bool Exchange(const QString& request, QString& reply);
     // A pause that keeps every window live.
     void WaitMs(int ms);
+    // The same pause on a window's own timer; it ends early when the program is ending or when
+    // alsoStop turns true (the window that waits has closed).
+    void PauseOn(QTimer& timer, int ms, const std::function<bool()>& alsoStop = {});
     static void TrimAtCr(QString& text);
+
+    // The program is ending: every exchange and pause in progress ends at its next turn and no
+    // further request goes out, except those of RunFarewell.
+    void StopActivities();
+    bool ActivitiesStopped() const { return m_stopped; }
+    // Runs the farewell's own exchanges and pauses after StopActivities.
+    void RunFarewell(const std::function<void()>& farewell);
 
     // True when the request passes the checks made before it may be sent; index gets its index.
     static bool CheckRequest(const QString& request, int* index = nullptr);
@@ -57,6 +72,8 @@ public:
 
     // Set at start-up.
     int ComPort = 0;
+    // --factory: the procedure buttons that the configuration screen creates hidden are shown.
+    bool FactoryMode = false;
     Flag16 UseModem = kFalse;
     QString FirmwareVersion;
 
@@ -76,6 +93,8 @@ public:
 private:
     void onComm();
     void takeInput();
+    // True while nothing but the farewell may use the link.
+    bool halted() const { return m_stopped && !m_inFarewell; }
 
     Prompts* m_prompts;
     SettingsStore* m_settings;
@@ -83,4 +102,22 @@ private:
     SerialPortControl* m_comm;
     QTimer m_timer1;
     QTimer m_timerWait;
+    bool m_stopped = false;
+    bool m_inFarewell = false;
+};
+
+// Holds the configuration screen's live readings off the link for a scope and gives LinkBusy back
+// the state it found, however the scope ends.
+class LinkHold {
+public:
+    explicit LinkHold(Module1& module) : m_module(module), m_before(module.LinkBusy) {
+        module.LinkBusy = kTrue;
+    }
+    ~LinkHold() { m_module.LinkBusy = m_before; }
+    LinkHold(const LinkHold&) = delete;
+    LinkHold& operator=(const LinkHold&) = delete;
+
+private:
+    Module1& m_module;
+    Flag16 m_before;
 };

@@ -1,9 +1,9 @@
 #include "RawExchange.h"
 
-#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
+#include "SharedLinkHold.h"
 
 bool RawExchange(Module1& module, const QString& request, QString& reply) {
     reply.clear();
@@ -21,7 +21,7 @@ bool AcceptTypedNumber(Module1& module, const QString& typed, const QString& req
 
 std::optional<QString> SetAndReadBack(Module1& module, const QString& set, const QString& read,
                                       const std::function<bool()>& stillWanted, int pauseMs) {
-    const LinkHold hold(module);
+    const SharedLinkHold hold(module);
     QString reply;
     for (const QString& request : {set, read}) {
         RawExchange(module, request, reply);

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "ComPortMap.h"
 #include "FlexGrid.h"
 #include "FormBuilder.h"
 #include "Form_com_select.h"
@@ -11,11 +12,12 @@
 #include "ParameterList.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
-#include "TimerWait.h"
 #include "UnitTables.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,10 +88,9 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
     connect(&Timer6, &QTimer::timeout, this, &Form1::onBlinkTick);
 
     m_scan = new LiveScan(m_module, m_variables, *MSFlexGrid1, this);
-    m_parameterList = new ParameterList(m_module, m_parameters, *MSFlexGrid2, Timer3, Timer2, this);
+    m_parameterList = new ParameterList(m_module, m_parameters, *MSFlexGrid2, m_scanSwitch, Timer2, this);
 
-    connect(Command1, &QPushButton::clicked, this,
-            [this] { Timer3.isActive() ? Timer3.stop() : Timer3.start(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { m_scanSwitch.toggle(); });
     connect(Command_display, &QPushButton::clicked, this,
             [this] { RunActivity([this] { m_parameterList->DisplayParameters(); }); });
     connect(MSFlexGrid2, &FlexGrid::Click, this, &Form1::onGridClick);
@@ -100,7 +101,8 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
     connect(Command_configure, &QPushButton::clicked, this, [this] { RunActivity([this] { Login(); }); });
     connect(Command_print, &QPushButton::clicked, this, &Form1::onPrint);
     connect(Command_error_list, &QPushButton::clicked, this, &Form1::onErrorList);
-    connect(Command3, &QPushButton::clicked, this, [this] { RunActivity([this] { onExit(); }); });
+    // Exit is never queued behind what runs: it acts inside whatever wait is under way.
+    connect(Command3, &QPushButton::clicked, this, &Form1::Exit);
 
     // The scan runs from the moment the window exists; the blink waits for a "PLEASE WAIT..." caption.
     Timer3.start();
@@ -160,18 +162,22 @@ void Form1::fillParameterGrid() {
 void Form1::Load(Form_com_select* select) {
     QPointer<Form_com_select> window(select);
     Command_configure->setVisible(false);
-    setWindowTitle(QStringLiteral("Form Entry, ") + GetSoftwareVersion());
+    m_title = QStringLiteral("Form Entry, ") + GetSoftwareVersion();
+    setWindowTitle(m_title);
     layOutGrids();
     BuildUnitTables(m_module.units);
     m_variables = BuildVariableTable();
     m_parameters = BuildParameterTable();
 
     SerialPortControl& port = m_module.MSComm1();
-    if (!MeterConnection::OpenMeterPort(m_module) && window) {
-        window->Text_info->setText(
-            m_module.ComPort == 0
-                ? tr("No port chosen: working without a meter.")
-                : tr("Could not open COM%1: %2").arg(m_module.ComPort).arg(port.lastError()));
+    if (!MeterConnection::OpenMeterPort(m_module)) {
+        // The port choice window closes in a moment; the main window is where the user looks.
+        setLinkStatus(m_module.ComPort == 0
+                          ? tr("No port chosen: working without a meter")
+                          : tr("Could not open COM%1: %2").arg(m_module.ComPort).arg(port.lastError()));
+        // While dialling the port choice window stays up; it says what the entry stands for.
+        if (window)
+            window->Label_device->setText(m_module.ports().describe(m_module.ComPort));
     }
     if (m_module.UseModem)
         MeterConnection::DialModem(m_module, window);
@@ -195,6 +201,8 @@ void Form1::Load(Form_com_select* select) {
 }
 
 void Form1::RunActivity(std::function<void()> activity) {
+    if (m_exiting)
+        return;
     if (m_activityRunning || m_scan->running()) {
         m_queued.append(std::move(activity));
         return;
@@ -206,17 +214,21 @@ void Form1::RunActivity(std::function<void()> activity) {
 }
 
 void Form1::runQueuedActivities() {
-    while (!m_queued.isEmpty() && !m_activityRunning && !m_scan->running())
+    while (!m_exiting && !m_queued.isEmpty() && !m_activityRunning && !m_scan->running())
         RunActivity(m_queued.takeFirst());
 }
 
 void Form1::PauseTimer2(int ms) {
-    WaitOnTimer(Timer2, ms);
+    m_module.PauseOn(Timer2, ms);
+}
+
+void Form1::setLinkStatus(const QString& status) {
+    setWindowTitle(status.isEmpty() ? m_title : m_title + QStringLiteral(" - ") + status);
 }
 
 void Form1::onScanTick() {
     // Dialling reads the port itself; a pass before reception is on would eat the modem's answer.
-    if (!m_receptionOn || m_activityRunning || m_scan->running())
+    if (!m_receptionOn || m_activityRunning || m_scan->running() || m_exiting || m_scanSwitch.heldByScreen())
         return;
     m_scan->RunPass();
     onPassEnded();
@@ -265,7 +277,7 @@ void Form1::onErrorList() {
 }
 
 void Form1::Login() {
-    Timer3.stop();
+    const ScanSwitch::Pause scanOff(m_scanSwitch);
     QString password = m_module.prompts().InputBox(QStringLiteral("Please Enter password"), {}, {}, true);
     QString reply;
     m_module.Transact(QStringLiteral("S 024 ") + password + QLatin1Char('\r'), reply);
@@ -274,28 +286,43 @@ void Form1::Login() {
     password.clear();
     if (reply.isEmpty()) {
         m_module.prompts().MsgBox(QStringLiteral("No response detected"), Prompts::Buttons::OkCancel);
-        Timer3.start();
         return;
     }
     m_module.Transact(QStringLiteral("R 017\r"), reply);
     m_module.AccessLevel = int(WholeNumber(LeadingNumber(reply.mid(5, 1))));
     if (m_module.AccessLevel != 0) {
         Command_configure->setText(kPleaseWait);
+        // The screen keeps the scan off while it is open and gives back what this login found.
+        m_scanSwitch.screenOpened(scanOff.foundOn());
         if (m_openConfigScreen)
             m_openConfigScreen();
         return;
     }
     m_module.prompts().MsgBox(QStringLiteral("Invalid Password"));
-    Timer3.start();
 }
 
-void Form1::onExit() {
-    // Nothing else may use the link once the farewell is under way.
-    Timer3.stop();
-    Timer_init.stop();
+void Form1::Exit() {
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    // Nothing else may use the link once the farewell is under way: the running activity or pass
+    // ends at its next wait, queued ones never start, and no window takes another click.
+    m_queued.clear();
+    m_scanSwitch.stopForGood();
+    for (QTimer* timer : {&Timer_init, &Timer2, &Timer4, &Timer5, &Timer6})
+        timer->stop();
+    m_module.StopActivities();
+    emit exitStarted();
+    setEnabled(false);
     MeterConnection::SendFarewell(m_module);
     if (m_endProgram)
         m_endProgram();
     else
         QCoreApplication::quit();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing the window is leaving the program: the meter must get its farewell.
+    event->ignore();
+    Exit();
 }

@@ -3,6 +3,7 @@
 #include "FormPrinter.h"
 #include "Form_error_list.h"
 #include "ParameterTable.h"
+#include "ScanSwitch.h"
 #include "VariableTable.h"
 
 #include <QList>
@@ -33,6 +34,15 @@ public:
     // The start-up sequence; closes the port choice window on its way.
     void Load(Form_com_select* select);
 
+    // "Exit": whatever runs stops at its next wait, the farewell goes out at once and the program
+    // ends. The window's frame, the window manager and a desktop logout come here too.
+    void Exit();
+    bool Exiting() const { return m_exiting; }
+
+    // A line about the link under the window's own title (a port that could not be opened, say);
+    // the empty text leaves the title alone.
+    void setLinkStatus(const QString& status);
+
     // How the program ends after "Exit"; the application ends the process, tests record it.
     void setEndProgram(std::function<void()> end) { m_endProgram = std::move(end); }
     // Opens the configuration screen after a granted login.
@@ -52,6 +62,7 @@ public:
     const VariableTable& variableTable() const { return m_variables; }
     const ParameterTable& parameterTable() const { return m_parameters; }
     LiveScan& scan() { return *m_scan; }
+    ScanSwitch& scanSwitch() { return m_scanSwitch; }
     ParameterList& parameterList() { return *m_parameterList; }
     Form_error_list* errorList() const { return m_errorList; }
 
@@ -83,6 +94,13 @@ public:
     static constexpr int kWidthTwips = 11055;
     static constexpr int kHeightTwips = 7680;
 
+signals:
+    // Exit has begun: windows that use the link stop their timers.
+    void exitStarted();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildControls();
     void layOutGrids();
@@ -94,7 +112,6 @@ private:
     void onGridClick();
     void onPrint();
     void onErrorList();
-    void onExit();
     void Login();
 
     Module1& m_module;
@@ -109,4 +126,7 @@ private:
     QList<std::function<void()>> m_queued;
     bool m_activityRunning = false;
     bool m_receptionOn = false;
+    bool m_exiting = false;
+    ScanSwitch m_scanSwitch{Timer3};
+    QString m_title;
 };

@@ -37,7 +37,7 @@ void LiveScan::RunPass() {
     for (const VariableRow& row : m_table) {
         if (row.name == QLatin1String("END"))
             break;
-        if (!grid)
+        if (!grid || m_module.ActivitiesStopped())
             break;
         m_grid.setTextMatrix(row.gridLine, row.gridColumn, row.name);
         m_module.MSComm1().setInputLen(0);

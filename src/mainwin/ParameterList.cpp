@@ -4,8 +4,8 @@
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
+#include "ScanSwitch.h"
 #include "SerialPortControl.h"
-#include "TimerWait.h"
 #include "UnitTables.h"
 #include "ValueText.h"
 
@@ -21,10 +21,14 @@ QString ThreeDigits(int index) {
 }
 } // namespace
 
-ParameterList::ParameterList(Module1& module, const ParameterTable& table, FlexGrid& grid, QTimer& scanTimer,
+ParameterList::ParameterList(Module1& module, const ParameterTable& table, FlexGrid& grid, ScanSwitch& scan,
                              QTimer& pauseTimer, QObject* parent)
-    : QObject(parent), m_module(module), m_table(table), m_grid(grid), m_scanTimer(scanTimer),
+    : QObject(parent), m_module(module), m_table(table), m_grid(grid), m_scan(scan),
       m_pauseTimer(pauseTimer) {}
+
+bool ParameterList::IsNumericRow(const ParameterRow& row) {
+    return !row.formatCode.isEmpty() && row.formatCode != QLatin1String("%s");
+}
 
 QString ParameterList::CellText(const ParameterRow& row, int index, const QString& reply,
                                 const UnitState& units) {
@@ -56,16 +60,18 @@ void ParameterList::ReadParameterRow(int index, int row) {
 }
 
 void ParameterList::DisplayParameters() {
-    m_scanTimer.stop();
-    WaitOnTimer(m_pauseTimer, 300);
-    m_displayInProgress = true;
-    for (int r = 0; r < int(m_table.size()); ++r) {
-        if (m_table[r].name == QLatin1String("END"))
-            break;
-        ReadParameterRow(m_table[r].meterIndex, r);
+    {
+        const ScanSwitch::Pause scanOff(m_scan);
+        m_module.PauseOn(m_pauseTimer, 300);
+        m_displayInProgress = true;
+        for (int r = 0; r < int(m_table.size()); ++r) {
+            // Exit ends the list at once: no further request goes out.
+            if (m_table[r].name == QLatin1String("END") || m_module.ActivitiesStopped())
+                break;
+            ReadParameterRow(m_table[r].meterIndex, r);
+        }
+        m_displayInProgress = false;
     }
-    m_scanTimer.start();
-    m_displayInProgress = false;
     ReadUnitCodes(m_module);
     emit displayEnded();
 }
@@ -78,13 +84,16 @@ void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEd
     if (m_displayInProgress || column != kValueColumn || row < 0 || row >= ParameterListEnd(m_table))
         return;
 
-    m_scanTimer.stop();
-    WaitOnTimer(m_pauseTimer, 200);
+    const ScanSwitch::Pause scanOff(m_scan);
+    m_module.PauseOn(m_pauseTimer, 200);
     const int index = m_table[row].meterIndex;
     const bool secret = IsPasswordIndex(index);
     const QString value = m_module.prompts().InputBox(QStringLiteral("Enter Value"), {}, {}, secret);
-    if (value.isEmpty()) {
-        m_scanTimer.start();
+    if (value.isEmpty() || m_module.ActivitiesStopped())
+        return;
+    if (IsNumericRow(m_table[row]) && !HoldsNumber(value)) {
+        // A typo must not reach the meter as a value of 0.
+        m_module.prompts().Beep();
         return;
     }
     // A password typed into its cell would stay on screen; the cell shows it masked.
@@ -94,5 +103,4 @@ void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEd
     m_module.TransactSettled(
         QStringLiteral("S ") + ThreeDigits(index) + QLatin1Char(' ') + value + QLatin1Char('\r'), reply);
     ReadParameterRow(index, row);
-    m_scanTimer.start();
 }

@@ -8,14 +8,15 @@ class FlexGrid;
 class Module1;
 class QTimer;
 class QLineEdit;
+class ScanSwitch;
 
 // The parameter grid's values: the whole list read from the meter, one row read, and the change
 // of one value by a click on its cell.
 class ParameterList : public QObject {
     Q_OBJECT
 public:
-    // scanTimer is the live scan's switch; pauseTimer the main window's short pause timer.
-    ParameterList(Module1& module, const ParameterTable& table, FlexGrid& grid, QTimer& scanTimer,
+    // scan is the live scan's switch; pauseTimer the main window's short pause timer.
+    ParameterList(Module1& module, const ParameterTable& table, FlexGrid& grid, ScanSwitch& scan,
                   QTimer& pauseTimer, QObject* parent = nullptr);
 
     void DisplayParameters();
@@ -28,6 +29,8 @@ public:
     static QString CellText(const ParameterRow& row, int index, const QString& reply,
                             const struct UnitState& units);
     static bool IsPasswordIndex(int index) { return index == 24 || index == 42; }
+    // A row whose value is a number: an entry for it must start with one.
+    static bool IsNumericRow(const ParameterRow& row);
 
 signals:
     void displayEnded();
@@ -36,7 +39,7 @@ private:
     Module1& m_module;
     const ParameterTable& m_table;
     FlexGrid& m_grid;
-    QTimer& m_scanTimer;
+    ScanSwitch& m_scan;
     QTimer& m_pauseTimer;
     bool m_displayInProgress = false;
 };

@@ -2,10 +2,10 @@
 
 #include "CommandButton.h"
 #include "FlexGrid.h"
+#include "ListBox.h"
 #include "Twips.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +78,7 @@ QWidget* FormBuilder::create(const ControlDesign& design) {
     case ControlKind::Frame:
         return new QGroupBox(design.text);
     case ControlKind::ComboList: {
-        auto* combo = new QComboBox;
+        auto* combo = new ListBox;
         combo->setPlaceholderText(design.text);
         return combo;
     }

@@ -101,8 +101,11 @@ int SerialPortControl::InBufferCount() const {
 }
 
 void SerialPortControl::setInBufferCount(int count) {
-    if (count == 0 && m_port.isOpen())
+    if (count == 0 && m_port.isOpen()) {
         m_port.readAll();
+        // What the driver holds too: a late reply to a first attempt must not pass for the second's.
+        m_port.clear(QSerialPort::Input);
+    }
 }
 
 QString SerialPortControl::Input() {

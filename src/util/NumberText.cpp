@@ -161,6 +161,16 @@ double LeadingNumber(const QString& text) {
     return value;
 }
 
+bool HoldsNumber(const QString& text) {
+    const QString value = text.trimmed();
+    int at = 0;
+    if (at < value.size() && (value.at(at) == QLatin1Char('-') || value.at(at) == QLatin1Char('+')))
+        ++at;
+    if (at < value.size() && value.at(at) == QLatin1Char('.'))
+        ++at;
+    return at < value.size() && value.at(at).isDigit();
+}
+
 qint64 WholeNumber(double value) {
     if (std::isnan(value))
         return 0;
@@ -235,14 +245,4 @@ QString PatternText(double value, const QString& pattern) {
     if (shape.hasPoint)
         text += QLocale().decimalPoint() + fraction;
     return text;
-}
-
-bool HoldsNumber(const QString& text) {
-    const QString value = text.trimmed();
-    int at = 0;
-    if (at < value.size() && (value.at(at) == QLatin1Char('-') || value.at(at) == QLatin1Char('+')))
-        ++at;
-    if (at < value.size() && value.at(at) == QLatin1Char('.'))
-        ++at;
-    return at < value.size() && value.at(at).isDigit();
 }

@@ -8,12 +8,12 @@
 // exponent (E or D). A text without a number gives 0.
 double LeadingNumber(const QString& text);
 
+// True when the text, leading blanks aside, starts with a number rather than with nothing at all: a
+// reply without a value, or an entry that is no number, must not be taken for a value of 0.
+bool HoldsNumber(const QString& text);
+
 // A number made whole, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 qint64 WholeNumber(double value);
-
-// True when the text, leading blanks aside, starts with a number rather than with nothing at all; a
-// reply without a value must not be taken for a value of 0, nor a typed entry that is no number.
-bool HoldsNumber(const QString& text);
 
 // The text of a number as written into requests, labels and cells: a blank before a value of zero
 // or more, "." as decimal point, no zero before the point, at most 15 significant digits, and the

@@ -1,98 +1,75 @@
 #include "ConfigScreenFixture.h"
 
 #include "Form1.h"
-#include "Form_unit_select.h"
-#include "LoadedWindow.h"
-#include "RawExchange.h"
+#include "SettingEdits.h"
 
-#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
-#include <algorithm>
+QStringList RefreshRequests(const QString& flowAt20, const QString& flowAt4) {
+    return {"R 052", "R 053", "R 054", "R 055",  "R 056", "R 029", "R 032", "R 035", "R 037",
+            "R 040", "R 043", "R 044", "R 034",  "R 047", "R 126", "R 127", "R 113", "R 102",
+            "R 103", "R 104", "R 105", flowAt20, flowAt4, "R 049", "R 048", "R 027", "R 028",
+            "R 051", "R 050", "R 030", "R 044",  "R 114", "R 115", "R 109", "R 110", "R 111",
+            "R 112", "R 042", "R 045", "R 046",  "R 058", "R 107", "R 108"};
+}
 
-ConfigScreenFixture::ConfigScreenFixture(const QStringList& emulatorArgs, int accessLevel,
-                                         EmulatorProcess::Pacing pacing)
+OpenScreenFixture::OpenScreenFixture(const QStringList& emulatorArgs, const QStringList& controls,
+                                     bool factory, EmulatorProcess::Pacing pacing)
     : MainWindowFixture(emulatorArgs, false, pacing) {
-    if (!connectWith({}))
+    module->FactoryMode = factory;
+    if (!connectWith(controls))
         return;
-    module->AccessLevel = accessLevel;
+    module->AccessLevel = 2;
     screen = Form_unit_select::Open(*form1());
     if (!screen)
         return;
+    screen->Timer1.stop();
+    waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
+    openingRequests = requests();
+    emulator.clearLog();
+}
+
+void OpenScreenFixture::reuse() {
+    prompts = ScriptedPrompts();
+    emulator.control("clear");
+    module->AccessLevel = 2;
     waitUntil([this] { return !screen || !screen->Timer_page_Update.isActive(); }, 2000);
     emulator.clearLog();
 }
 
-bool ConfigScreenFixture::ready() const {
-    return screen && screen->isOpen();
+QLineEdit* OpenScreenFixture::box(const QString& name) const {
+    return screen->findChild<QLineEdit*>(name);
 }
 
-bool ConfigScreenFixture::reset(int accessLevel) {
-    if (!ready())
-        return false;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<LoadedWindow*>(widget))
-            window->Exit();
-    stopLiveReadings();
-    const auto noWindows = [] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        return std::none_of(windows.cbegin(), windows.cend(),
-                            [](QWidget* window) { return qobject_cast<LoadedWindow*>(window); });
-    };
-    if (!waitUntil(noWindows, 2000))
-        return false;
-    emulator.control("clear");
-    // The meter's factory settings, the curves and the RS485 codes among them.
-    QString reply;
-    RawExchange(*module, QStringLiteral("S 57 140\r"), reply);
-    prompts = ScriptedPrompts();
-    module->AccessLevel = accessLevel;
-    screen->Timer1.start();
-    emulator.clearLog();
-    return ready();
+QComboBox* OpenScreenFixture::list(const QString& name) const {
+    return screen->findChild<QComboBox*>(name);
 }
 
-void ConfigScreenFixture::stopLiveReadings() {
-    if (!screen)
-        return;
-    screen->Timer1.stop();
-    // A tick that has begun ends first.
-    waitUntil([this] { return !module->Timer1().isActive(); }, 1000);
-    emulator.clearLog();
+QCheckBox* OpenScreenFixture::check(const QString& name) const {
+    return screen->findChild<QCheckBox*>(name);
 }
 
-LoadedWindow* ConfigScreenFixture::openWindow(const QString& name) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<LoadedWindow*>(widget);
-        if (window && window->isOpen() && window->objectName() == name)
-            return window;
-    }
-    return nullptr;
+QPushButton* OpenScreenFixture::button(const QString& name) const {
+    return screen->findChild<QPushButton*>(name);
 }
 
-LoadedWindow* ConfigScreenFixture::clickAndAwait(QWidget* button, const QString& name, int timeoutMs) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    // The click acts from the event loop, where its window opens and loads; nothing opens later.
-    QCoreApplication::processEvents();
-    LoadedWindow* window = openWindow(name);
-    if (window && !awaitIdle(window, timeoutMs))
-        return nullptr;
-    return window;
+void OpenScreenFixture::choose(const QString& name, int position) {
+    QComboBox* combo = list(name);
+    combo->setCurrentIndex(position);
+    emit combo->activated(position);
 }
 
-bool ConfigScreenFixture::awaitIdle(LoadedWindow* window, int timeoutMs) {
-    const QPointer<LoadedWindow> watched(window);
-    // A queued handler has not begun yet; let it start first.
-    QCoreApplication::processEvents();
-    return waitUntil([&] { return !watched || !watched->isBusy(); }, timeoutMs);
+void OpenScreenFixture::choose(const QString& name, const QString& entry) {
+    choose(name, list(name)->findText(entry));
 }
 
-bool ConfigScreenFixture::gone(const QPointer<QObject>& object, int timeoutMs) {
-    return waitUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return !object;
-        },
-        timeoutMs);
+bool OpenScreenFixture::click(const QString& name) {
+    QSignalSpy finished(screen->findChild<SettingEdits*>(), &SettingEdits::editFinished);
+    QTest::mouseClick(box(name), Qt::LeftButton);
+    return finished.wait(5000) && finished.first().first().toString() == name;
 }

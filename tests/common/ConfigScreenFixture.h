@@ -1,59 +1,68 @@
 #pragma once
 
+#include "Form_unit_select.h"
 #include "MainWindowFixture.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <QTest>
 
 #include <memory>
 
-class Form_unit_select;
-class LoadedWindow;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
 
-// The configuration screen opened on a loaded main window at an access level, its opening done and
-// the meter's log emptied, for tests of the windows it opens.
-struct ConfigScreenFixture : MainWindowFixture {
-    explicit ConfigScreenFixture(const QStringList& emulatorArgs = {}, int accessLevel = 2,
-                                 EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast);
+// The 43 reads of a full refresh in their order, with the 4-20 mA flow indexes of the active curve.
+QStringList RefreshRequests(const QString& flowAt20 = "R 025", const QString& flowAt4 = "R 026");
 
-    bool ready() const;
-    // Readies the fixture for the next test: the windows it opened closed, no faults, the meter's
-    // factory settings, no prompts left, the access level given, the live readings running and an
-    // empty log. False when its screen has closed; a new fixture is needed then.
-    bool reset(int accessLevel = 2);
-    // Stops the screen's live readings, so that the log holds only what a test causes.
-    void stopLiveReadings();
+// The configuration screen opened on a loaded main window at access level 2. Its live readings
+// are stopped once it has opened, so that the meter's log holds only what a test causes.
+struct OpenScreenFixture : MainWindowFixture {
+    explicit OpenScreenFixture(const QStringList& emulatorArgs = {}, const QStringList& controls = {},
+                               bool factory = false,
+                               EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast);
 
-    // The open window of that design name, if any.
-    template <class W> static W* window(const QString& name) { return qobject_cast<W*>(openWindow(name)); }
-    static LoadedWindow* openWindow(const QString& name);
+    bool ready() const { return screen && screen->isOpen(); }
 
-    // Clicks a button of the screen (or a window) and waits until the window named opens and its
-    // load has ended; returns it, or null when none opened.
-    LoadedWindow* clickAndAwait(QWidget* button, const QString& name, int timeoutMs = 10000);
-    // Waits until the window has no handler running.
-    static bool awaitIdle(LoadedWindow* window, int timeoutMs = 10000);
-    // Waits until the object has been deleted, as the event loop deletes what was let go.
-    static bool gone(const QPointer<QObject>& object, int timeoutMs = 2000);
+    // Readies the open screen for the next row of a test: no faults, no prompts left, access level
+    // 2, the page guard run out and an empty log.
+    void reuse();
+
+    QLineEdit* box(const QString& name) const;
+    QComboBox* list(const QString& name) const;
+    QCheckBox* check(const QString& name) const;
+    QPushButton* button(const QString& name) const;
+    // Picks an entry in a list's drop-down, as the user does: the list shows it and acts, whether
+    // or not it was the entry shown already.
+    void choose(const QString& name, int position);
+    void choose(const QString& name, const QString& entry);
+    // A mouse press on an edit box, then the wait for its edit to end.
+    bool click(const QString& name);
 
     QPointer<Form_unit_select> screen;
+    QStringList openingRequests;
 };
 
-// A fixture kept for the tests of a suite that leave nothing behind (see reset()): opening a
-// screen on a freshly loaded main window takes seconds. Made anew for other emulator arguments or
-// once its screen has closed.
-template <class Fixture> class FixtureCache {
+// One open screen shared by the rows of one test function whose rows leave nothing behind that
+// the next row depends on: opening a screen on a freshly loaded main window takes seconds.
+template <class Fixture> class RowFixture {
 public:
-    Fixture& get(const QStringList& emulatorArgs) {
-        if (!m_fixture || m_args != emulatorArgs || !m_fixture->reset()) {
-            m_fixture.reset();
-            m_fixture = std::make_unique<Fixture>(emulatorArgs);
-            m_args = emulatorArgs;
+    Fixture& get() {
+        const QString function = QString::fromLatin1(QTest::currentTestFunction());
+        if (m_fixture && m_for == function && m_fixture->ready()) {
+            m_fixture->reuse();
+            return *m_fixture;
         }
+        m_fixture.reset();
+        m_fixture = std::make_unique<Fixture>();
+        m_for = function;
         return *m_fixture;
     }
-    void clear() { m_fixture.reset(); }
+    void reset() { m_fixture.reset(); }
 
 private:
     std::unique_ptr<Fixture> m_fixture;
-    QStringList m_args;
+    QString m_for;
 };

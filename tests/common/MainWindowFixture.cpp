@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_com_select.h"
 
@@ -45,6 +46,12 @@ bool MainWindowFixture::waitUntil(const std::function<bool()>& cond, int timeout
         QTest::qSleep(1);
     }
     return true;
+}
+
+void MainWindowFixture::ClickCell(FlexGrid* grid, int line, int column) {
+    const QModelIndex index = grid->model()->index(line, column);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
 }
 
 void MainWindowFixture::onceWhen(std::function<bool()> cond, std::function<void()> action) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class FlexGrid;
 class Form1;
 
 // A main window loaded on the emulator as a user gets it: the port choice window with COM3, OK
@@ -28,6 +29,8 @@ struct MainWindowFixture : LinkFixture {
     void onceWhen(std::function<bool()> cond, std::function<void()> action);
 
     Form1* form1() const { return startup.mainWindow(); }
+    // A mouse click on a cell of a grid, as the user makes it.
+    static void ClickCell(FlexGrid* grid, int line, int column);
 
     Startup startup{*module};
     bool programEnded = false;

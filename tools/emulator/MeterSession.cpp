@@ -76,6 +76,8 @@ void MeterSession::handleLine(const QByteArray& line) {
         const ModemGate::Outcome outcome = m_modem.handle(line);
         if (!outcome.event.isEmpty())
             qInfo().noquote() << outcome.event;
+        if (outcome.dropPending)
+            m_out.dropPending();
         for (const ModemGate::Output& output : outcome.outputs)
             m_out.send(output.bytes, output.gapMs);
         if (!outcome.toMeter)

@@ -24,6 +24,12 @@ void OutputPacer::send(const QByteArray& bytes, int gapMs) {
     pump();
 }
 
+void OutputPacer::dropPending() {
+    std::erase_if(m_queue, [](const Chunk& chunk) { return chunk.written == 0; });
+    if (m_queue.empty())
+        m_timer.stop();
+}
+
 void OutputPacer::pump() {
     while (!m_queue.empty()) {
         Chunk& head = m_queue.front();

@@ -18,6 +18,8 @@ public:
 
     // Queues bytes to go out gapMs after the previous chunk has been sent (or after now).
     void send(const QByteArray& bytes, int gapMs = 0);
+    // Drops whatever has not started on the line yet.
+    void dropPending();
 
 private:
     struct Chunk {

@@ -26,7 +26,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kz9-emulator"));
     const EmulatorOptions options = EmulatorOptions::parse(app);
+    // Leaves through the destructors, so that the --link symlink is removed.
     TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &app, &QCoreApplication::quit);
 
     QString error;
     PseudoTerminal pty;

@@ -1,0 +1,7 @@
+#include "ListBox.h"
+
+#include <QWheelEvent>
+
+void ListBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
