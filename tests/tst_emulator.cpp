@@ -214,6 +214,9 @@ private slots:
                                           << QByteArray("R 034") << QByteArray("R 34 AB 12 \r");
         QTest::newRow("text keeps leading zero") << QByteArray("S 039 07") << QByteArray("S 39 07\r")
                                                  << QByteArray("R 039") << QByteArray("R 39 07\r");
+        QTest::newRow("alarm limit keeps one decimal")
+            << QByteArray("S 102 140.26") << QByteArray("S 102 140.3\r") << QByteArray("R 102")
+            << QByteArray("R 102 140.3\r");
         QTest::newRow("read-only firmware")
             << QByteArray("S 023 hacked") << QByteArray("S 23 KZ9 4.12 rev B\r") << QByteArray("R 023")
             << kFirmwareReply;
@@ -315,6 +318,9 @@ private slots:
                                << QList<QByteArray>{"R 023"} << QList<QByteArray>{kFirmwareReply};
         QTest::newRow("pinned live value") << QStringList{"set 0 12.5"} << QList<QByteArray>{"R 000", "R 000"}
                                            << QList<QByteArray>{"R 0 12.5\r", "R 0 12.5\r"};
+        QTest::newRow("locked index keeps its value")
+            << QStringList{"lock 29"} << QList<QByteArray>{"S 029  7", "R 029", "S 030 5"}
+            << QList<QByteArray>{"S 29 0.500000\r", "R 29 0.500000\r", "S 30 5.000000\r"};
         QTest::newRow("set with escapes") << QStringList{"set 13 \\sHI FLOW"} << QList<QByteArray>{"R 013"}
                                           << QList<QByteArray>{"R 13  HI FLOW\r"};
     }

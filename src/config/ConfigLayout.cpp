@@ -229,7 +229,10 @@ QList<ControlDesign> Buttons() {
     designs += {{"Command_exit", K::Button, "Exit", 10440, 6840, 1215, 735},
                 {"Command_Set_Database_CRC", K::Button, "Set Database CRC", 120, 7680, 1860, 375},
                 {"Command_clear_maxtemp", K::Button, "Clear Max Temp", 2100, 7680, 1620, 375, false},
-                {"Textfile", K::TextBox, "Text1", 3840, 7710, 4215, 315, false}};
+                {"Textfile", K::TextBox, "Text1", 3840, 7710, 4215, 315, false},
+                // Compares a file with the meter; its progress shows where Textfile would.
+                {"Command_compare_cfg", K::Button, "Compare cfg with file", 8160, 7680, 1860, 375},
+                {"Progress_compare", K::ProgressBar, {}, 3840, 7710, 4215, 315, false}};
     return designs;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "AutoCalibration.h"
 #include "BoxText.h"
+#include "ConfigFiles.h"
 #include "ConfigLayout.h"
 #include "Form1.h"
 #include "FormBuilder.h"
@@ -70,6 +71,7 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     new MaintenanceCommands(*this);
     new ZeroCheckRun(*this);
     new AutoCalibration(*this);
+    new ConfigFiles(*this, ConfigIndexList, Timer1, form1.parameterTable());
     if (m_module.FactoryMode) {
         for (QPushButton* button : {Command_clear_maxtemp, Command_ee_init, Command_sav_ee, Command_adcf_calc,
                                     Command_tsicalc, Command_hiressmpl, Command_loressmpl})

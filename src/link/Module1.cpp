@@ -1,5 +1,6 @@
 #include "Module1.h"
 
+#include "Form_file_select.h"
 #include "NumberText.h"
 #include "SerialPortControl.h"
 #include "TimerWait.h"
@@ -162,6 +163,17 @@ void Module1::RunFarewell(const std::function<void()>& farewell) {
     m_inFarewell = true;
     farewell();
     m_inFarewell = outer;
+}
+
+QString Module1::PickFileName(const QString& initial) {
+    // Exit ends the choice as it ends every other wait.
+    return fileSelect().PickFileName(initial, [this] { return m_stopped; });
+}
+
+Form_file_select& Module1::fileSelect() {
+    if (!m_fileSelect)
+        m_fileSelect = std::make_unique<Form_file_select>();
+    return *m_fileSelect;
 }
 
 void Module1::TrimAtCr(QString& text) {

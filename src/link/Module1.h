@@ -8,8 +8,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class ComPortMap;
+class Form_file_select;
 class Prompts;
 class SerialPortControl;
 class SettingsStore;
@@ -55,6 +57,12 @@ public:
     // True when the text before the final CR holds a control character (a second command smuggled
     // into the line).
     static bool HasEmbeddedControl(const QString& request);
+
+    // Shows the file name picker and returns the chosen name, or the empty text when the user gave
+    // none (or the program is ending). The picker is made on first use and kept, so it shows the
+    // drive, folder and name of the previous use.
+    QString PickFileName(const QString& initial);
+    Form_file_select& fileSelect();
 
     SerialPortControl& MSComm1() { return *m_comm; }
     QTimer& Timer1() { return m_timer1; }
@@ -102,6 +110,7 @@ private:
     SerialPortControl* m_comm;
     QTimer m_timer1;
     QTimer m_timerWait;
+    std::unique_ptr<Form_file_select> m_fileSelect;
     bool m_stopped = false;
     bool m_inFarewell = false;
 };

@@ -9,8 +9,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
+#include <QTreeView>
 
 namespace {
 // Text boxes that read like labels show the window colour behind their text.
@@ -82,12 +85,25 @@ QWidget* FormBuilder::create(const ControlDesign& design) {
         combo->setPlaceholderText(design.text);
         return combo;
     }
+    case ControlKind::ComboText: {
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setEditText(design.text);
+        return combo;
+    }
     case ControlKind::CheckBox:
         return new QCheckBox(design.text);
     case ControlKind::Line:
         return Line(design);
     case ControlKind::Grid:
         return new FlexGrid;
+    case ControlKind::ItemList:
+        return new QListView;
+    case ControlKind::TreeList:
+        return new QTreeView;
+    case ControlKind::ProgressBar:
+        return new QProgressBar;
     }
     return nullptr;
 }

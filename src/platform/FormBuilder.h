@@ -15,9 +15,13 @@ enum class ControlKind {
     BorderlessMultiLineTextBox,
     Frame,     // captioned box; a short one serves as a caption over another control
     ComboList, // drop-down list; the text shows until an entry is chosen
+    ComboText, // editable box with a list below it; the text is the box's own
     CheckBox,
-    Line, // horizontal when wider than high, vertical otherwise
-    Grid, // FlexGrid
+    Line,        // horizontal when wider than high, vertical otherwise
+    Grid,        // FlexGrid
+    ItemList,    // plain list of entries (QListView)
+    TreeList,    // list of nested entries (QTreeView), such as folders
+    ProgressBar, // bar that fills as work goes on
 };
 
 // One line of a window's design table. Positions and sizes are twips; a control whose parent names a

@@ -143,6 +143,12 @@ const QList<CommandRow>& CommandTable() {
          [](Context& c) {
              return WithIndex(c, false, [&](int i) { c.model.setValue(i, QString::fromLatin1(c.text)); });
          }},
+        {{"lock", "INDEX", "make INDEX read-only: a set request keeps its value and is answered with it",
+          false},
+         1,
+         1,
+         false,
+         [](Context& c) { return WithIndex(c, false, [&](int i) { c.model.lock(i); }); }},
         {{"password", "LEVEL TEXT", "the password that grants LEVEL (level 1 is index 42)", false},
          1,
          1,

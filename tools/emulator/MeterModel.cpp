@@ -57,7 +57,7 @@ QString MeterModel::answer(const MeterRequest& request) {
         const int code = int(WholeNumber(LeadingNumber(text)));
         m_values[index] = QString::number(code);
         runControlAction(code);
-    } else if (!isReadOnly(index)) {
+    } else if (!isReadOnly(index) && !m_locked.contains(index)) {
         store(index, text);
     }
     m_live.invalidate(); // the next sample already shows the change

@@ -17,12 +17,12 @@
 // actions of index 57 and the echo rules of the replies.
 //
 // Replies echo the letter and the index without leading zeros, a blank and the value, cut to 30
-// characters. A set request stores the value in the index's kind (numbers with six decimals, codes
-// whole, texts as received) and is answered with what was stored; read-only indexes (the live
-// variables, the access level, the firmware text, the zero-check results) keep their value and
-// answer with it. An index the meter does not have is answered with the value 0 and stores nothing,
-// except the indexes of calibration curves 2 and 3 and of the curves' reference temperatures on a
-// meter without them: its firmware does not know them and stays silent.
+// characters. A set request stores the value in the index's kind (numbers with six decimals or one,
+// codes whole, texts as received) and is answered with what was stored; read-only indexes (the live
+// variables, the access level, the firmware text, the zero-check results, any locked index) keep
+// their value and answer with it. An index the meter does not have is answered with the value 0 and
+// stores nothing, except the indexes of calibration curves 2 and 3 and of the curves' reference
+// temperatures on a meter without them: its firmware does not know them and stays silent.
 class MeterModel {
 public:
     using Clock = std::function<qint64()>; // milliseconds, monotonic
@@ -46,6 +46,10 @@ public:
     QString value(int index);
     // Stores a text exactly as given. A live index keeps that text from then on (it is pinned).
     void setValue(int index, const QString& text);
+
+    // Makes an index read-only, as the firmware protects some: a set request keeps its value and is
+    // answered with it.
+    void lock(int index) { m_locked.insert(index); }
 
     // The password that grants a level. Level 1 is the meter's user password at index 42.
     void setPassword(int level, const QString& text);
@@ -72,6 +76,7 @@ private:
     QHash<int, ValueKind> m_kinds;
     QMap<int, QString> m_backup; // the EE backup region
     QSet<int> m_pinned;
+    QSet<int> m_locked;
     QMap<int, QString> m_passwords; // levels above 1
     LiveSignals m_live;
     ZeroCheck m_zeroCheck;

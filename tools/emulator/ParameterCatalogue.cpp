@@ -29,7 +29,7 @@ const QList<ParameterDefault>& BaseParameters() {
         {49, Whole, "3900"},      {50, Whole, "713"},       {51, Whole, "3881"},    {52, Whole, "0"},
         {53, Whole, "1"},         {54, Whole, "3"},         {55, Whole, "2"},       {56, Whole, "0"},
         {57, Whole, "0"},         {58, Real, "1.5"},        {100, Whole, "0"},      {101, Real, "294.65"},
-        {102, Real, "140"},       {103, Real, "1"},         {104, Real, "80"},      {105, Real, "-10"},
+        {102, Tenths, "140"},     {103, Tenths, "1"},       {104, Tenths, "80"},    {105, Tenths, "-10"},
         {106, Whole, "0"},        {107, Whole, "0"},        {108, Whole, "0"},      {109, Real, "138.5055"},
         {110, Real, "100"},       {111, Real, "212"},       {112, Real, "32"},      {113, Real, "1000"},
         {114, Real, "1"},         {115, Real, "1"},         {116, Real, "1.25"},    {117, Real, "2.2003"},
@@ -146,6 +146,8 @@ QString NormalisedValue(ValueKind kind, const QString& text) {
     switch (kind) {
     case Real:
         return QString::number(LeadingNumber(text), 'f', 6);
+    case Tenths:
+        return QString::number(LeadingNumber(text), 'f', 1);
     case Whole:
         return QString::number(WholeNumber(LeadingNumber(text)));
     case Text:

@@ -8,9 +8,10 @@
 // The meter variants the emulator can play; each has its own firmware text and extra indexes.
 enum class MeterVariant { Base, Vr, G, S, Vs };
 
-// How the firmware prints and parses an index: "%f" numbers with six decimals, whole numbers for
-// the integer codes, texts unchanged.
-enum class ValueKind { Real, Whole, Text };
+// How the firmware prints and parses an index: "%f" numbers with six decimals, numbers with one
+// decimal (the alarm limits, kept as the display shows them), whole numbers for the integer codes,
+// texts unchanged.
+enum class ValueKind { Real, Tenths, Whole, Text };
 
 struct ParameterDefault {
     int index;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ConfigFile.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class FlexGrid;
+class QLabel;
+class QPushButton;
+
+// One index of a file compared with the meter.
+struct CompareRow {
+    int index = 0;
+    QString name;       // from the parameter table
+    QString fileValue;  // as shown: the password masked
+    QString meterValue; // as shown; "No response" when the meter did not answer
+    bool answered = false;
+    bool differs = false;
+
+    // The row of a file line, given the meter's reply to the line's read request.
+    static CompareRow Of(const ConfigLine& line, const QString& name, bool answered, const QString& reply);
+};
+
+// The result of comparing a configuration file with the meter: one row per line of the file, the
+// rows that a recall would change marked, and their count. It shows only; it writes nothing.
+class Form_cfg_compare : public QWidget {
+    Q_OBJECT
+public:
+    Form_cfg_compare(const QString& fileName, const QList<CompareRow>& rows, QWidget* parent = nullptr);
+
+    static QString CountText(const QList<CompareRow>& rows);
+    static const QColor kMarkColour;
+
+    QLabel* Label_file;
+    FlexGrid* Grid_compare;
+    QLabel* Label_count;
+    QPushButton* Command_close;
+
+    static constexpr int kWidthTwips = 9600;
+    static constexpr int kHeightTwips = 7800;
+};
