@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
     g++ make cmake pkg-config
     qt6-base-dev qt6-serialport-dev libqt6serialport6
+    qt6-charts-dev libqt6charts6
     libxlsxwriter-dev
     xvfb xauth fonts-dejavu-core
     poppler-utils

@@ -517,7 +517,11 @@ private slots:
         QTest::newRow("base lacks curve 2 span") << "base" << QByteArray("R 228") << QByteArray("R 228 0\r");
         QTest::newRow("G curve 2 span") << "G" << QByteArray("R 228") << QByteArray("R 228 120.000000\r");
         QTest::newRow("G gas curve") << "G" << QByteArray("R 211") << QByteArray("R 211 0\r");
-        QTest::newRow("base lacks ref temp 1") << "base" << QByteArray("R 208") << QByteArray("R 208 0\r");
+        // Firmware without the three curves does not know their indexes and stays silent.
+        QTest::newRow("base lacks ref temp 1") << "base" << QByteArray("R 208") << QByteArray();
+        QTest::newRow("base lacks curve 2 points") << "base" << QByteArray("R  150") << QByteArray();
+        QTest::newRow("base's own index among them")
+            << "base" << QByteArray("R 130") << QByteArray("R 130 0\r");
         QTest::newRow("S ref temp 3") << "S" << QByteArray("R 210") << QByteArray("R 210 22.000000\r");
         QTest::newRow("S curve 3 last flow")
             << "S" << QByteArray("R 207") << QByteArray("R 207 108000.000000\r");

@@ -6,6 +6,8 @@
 #include "ConfigLayout.h"
 #include "Form1.h"
 #include "FormBuilder.h"
+#include "Form_cal.h"
+#include "Form_rs485.h"
 #include "MaintenanceCommands.h"
 #include "Module1.h"
 #include "NumberText.h"
@@ -81,6 +83,17 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     connect(Command_exit, &QPushButton::clicked, this, &Form_unit_select::Exit);
     // The program's Exit closes the screen first, so that no tick of its own nests in the farewell.
     connect(&form1, &Form1::exitStarted, this, &Form_unit_select::Exit);
+    // The curve editor and the RS485 window wait for the meter: they open from the event loop.
+    connect(
+        Command_cal_table, &QPushButton::clicked, this,
+        [this] {
+            if (m_form1)
+                Form_cal::Enter(m_module, m_form1->printer(), this);
+        },
+        Qt::QueuedConnection);
+    connect(
+        Command_rs485, &QPushButton::clicked, this, [this] { Form_rs485::Open(m_module, this); },
+        Qt::QueuedConnection);
 }
 
 Form_unit_select::~Form_unit_select() = default;

@@ -13,7 +13,8 @@ namespace {
 const char* kDescription =
     "Emulates a KZ9 thermal mass flow meter on a pseudo-terminal for the service tool.\n"
     "The passwords 1111, 2222 and 3333 grant access levels 1, 2 and 3; an index the meter\n"
-    "does not have is answered with the value 0.\n"
+    "does not have is answered with the value 0, except that only the S model has calibration\n"
+    "curves 2 and 3 and the curves' reference temperatures (128-210): the others stay silent.\n"
     "\n"
     "Standard output: the meter's device path on the first line (the voltmeter's on the second\n"
     "with --voltmeter), then \"ok\" or \"error: ...\" for each control line read from standard\n"
