@@ -7,8 +7,8 @@
 #include "Form1.h"
 #include "Form_cal.h"
 #include "Form_unit_select.h"
+#include "LinkHold.h"
 #include "ScreenWindowsFixture.h"
-#include "SharedLinkHold.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -143,18 +143,18 @@ void TestCurves::linkHoldsEndInAnyOrder() {
     LinkFixture f({}, false);
     Module1& module = *f.module;
     // Curve #1 open, then an edit of curve #2; curve #1 is closed before the edit ends.
-    auto open = std::make_unique<SharedLinkHold>(module);
-    auto edit = std::make_unique<SharedLinkHold>(module);
+    auto open = std::make_unique<LinkHold>(module);
+    auto edit = std::make_unique<LinkHold>(module);
     open.reset();
     QCOMPARE(module.LinkBusy, kTrue);
     edit.reset();
     QCOMPARE(module.LinkBusy, kFalse);
-    QCOMPARE(SharedLinkHold::Count(module), 0);
+    QCOMPARE(LinkHold::Count(module), 0);
     // A hold given back early is given back once.
-    SharedLinkHold hold(module);
+    LinkHold hold(module);
     hold.release();
     hold.release();
-    QCOMPARE(SharedLinkHold::Count(module), 0);
+    QCOMPARE(LinkHold::Count(module), 0);
     QCOMPARE(module.LinkBusy, kFalse);
 }
 
@@ -469,7 +469,7 @@ void TestCurves::closedWhileWaiting() {
     QVERIFY(ScreenWindowsFixture::gone(f.form1()->findChild<Form_cal*>(name)));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.module->LinkBusy, kFalse);
-    QCOMPARE(SharedLinkHold::Count(*f.module), 0);
+    QCOMPARE(LinkHold::Count(*f.module), 0);
     // Nothing more goes out for the window once it has closed.
     QTest::qWait(300);
     QVERIFY(f.requests().contains(waitsOn));

@@ -3,8 +3,8 @@
 #include "Form1.h"
 #include "Form_rs485.h"
 #include "Form_unit_select.h"
+#include "LinkHold.h"
 #include "ScreenWindowsFixture.h"
-#include "SharedLinkHold.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -283,7 +283,7 @@ void TestRs485::secondOpeningBringsForward() {
     QCOMPARE(f.open(), window);
     QCOMPARE(f.requests(), QStringList());
     QCOMPARE(f.form1()->findChildren<Form_rs485*>().size(), 1);
-    QCOMPARE(SharedLinkHold::Count(*f.module), 1);
+    QCOMPARE(LinkHold::Count(*f.module), 1);
 }
 
 void TestRs485::screenClosedDuringLoad() {
@@ -295,7 +295,7 @@ void TestRs485::screenClosedDuringLoad() {
     QVERIFY(f.waitUntil([&] { return f.requests().contains("R 123"); }, 5000));
     QVERIFY(ScreenWindowsFixture::gone(f.form1()->findChild<Form_rs485*>()));
     QCOMPARE(f.module->LinkBusy, kFalse);
-    QCOMPARE(SharedLinkHold::Count(*f.module), 0);
+    QCOMPARE(LinkHold::Count(*f.module), 0);
     QVERIFY(!f.requests().contains("R 125"));
 }
 

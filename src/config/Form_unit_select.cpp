@@ -8,6 +8,7 @@
 #include "FormBuilder.h"
 #include "Form_cal.h"
 #include "Form_rs485.h"
+#include "LinkHold.h"
 #include "MaintenanceCommands.h"
 #include "Module1.h"
 #include "NumberText.h"
@@ -33,6 +34,14 @@ const QString kConfigureCaption = QStringLiteral("Configure");
 // The parameter indexes a configuration file holds, as inclusive ranges.
 constexpr std::pair<int, int> kConfigIndexRanges[] = {{22, 22}, {25, 40},   {42, 56},   {58, 58},
                                                       {60, 99}, {102, 105}, {107, 115}, {121, 127}};
+} // namespace
+
+namespace {
+// The screen's own end lowers LinkBusy, but never under a hold another window still has.
+void LowerLinkBusy(Module1& module) {
+    if (module.LinkHolds() == 0)
+        module.LinkBusy = kFalse;
+}
 } // namespace
 
 Form_unit_select::HandlerScope::~HandlerScope() {
@@ -244,7 +253,7 @@ void Form_unit_select::setUpTimers() {
 
 void Form_unit_select::Load() {
     HandlerScope scope(*this);
-    m_module.LinkBusy = kFalse;
+    LowerLinkBusy(m_module);
     if (m_form1)
         m_form1->scanSwitch().screenOpened(false);
     Timer1.stop();
@@ -295,19 +304,13 @@ void Form_unit_select::UpdateCfgScreen() {
         return;
     HandlerScope scope(*this);
     applyModelRules();
-    // Held for the whole refresh so that the live readings stay off the link. A refresh that runs
-    // inside another (asked for by a list's event) leaves the hold to the outer one, and so does
-    // one that the page guard swallows.
-    const Flag16 busyBefore = m_module.LinkBusy;
-    m_module.LinkBusy = kTrue;
-    if (Timer_page_Update.isActive()) {
-        m_module.LinkBusy = busyBefore;
+    // The page guard swallows a refresh asked for again within its time.
+    if (Timer_page_Update.isActive())
         return;
-    }
     Timer_page_Update.start();
-    if (!m_refresh.ReadAll())
-        return; // closed on the way; the close has let go of the link
-    m_module.LinkBusy = busyBefore;
+    // Held for the whole refresh so that the live readings stay off the link.
+    const LinkHold hold(m_module);
+    m_refresh.ReadAll();
 }
 
 void Form_unit_select::ReadFrequencyOutput() {
@@ -364,7 +367,7 @@ void Form_unit_select::Exit() {
         timer->stop();
     hide();
     // Whatever was running on the screen's behalf has ended with it.
-    m_module.LinkBusy = kFalse;
+    LowerLinkBusy(m_module);
     if (m_form1) {
         m_form1->Command_configure->setText(kConfigureCaption);
         m_form1->scanSwitch().screenClosed();
@@ -383,7 +386,7 @@ void Form_unit_select::releaseIfClosed() {
     m_released = true;
     // An exchange that ran inside one of the screen's waits may have put back the hold it found
     // there; nothing of the screen holds the link any more.
-    m_module.LinkBusy = kFalse;
+    LowerLinkBusy(m_module);
     deleteLater();
 }
 

@@ -6,7 +6,7 @@
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
-#include "RawExchange.h"
+#include "SetAndReadBack.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -131,7 +131,7 @@ void Form_cal::Load() {
     if (!isOpen())
         return;
     HandlerScope scope(*this);
-    std::optional<SharedLinkHold> exchanges;
+    std::optional<LinkHold> exchanges;
     if (m_design.holdsLinkWhileOpen)
         m_openHold.emplace(m_module);
     else
@@ -160,7 +160,7 @@ void Form_cal::Load() {
 // The load's read: the index after a blank of its own, as SignedNumberText writes it.
 std::optional<double> Form_cal::read(int index) {
     QString reply;
-    RawExchange(m_module, QStringLiteral("R ") + SignedNumberText(index) + QLatin1Char('\r'), reply);
+    m_module.Exchange(QStringLiteral("R ") + SignedNumberText(index) + QLatin1Char('\r'), reply);
     return CurveTexts::ReplyValue(reply);
 }
 

@@ -2,8 +2,8 @@
 
 #include "CurveDesign.h"
 #include "CurveTexts.h"
+#include "LinkHold.h"
 #include "LoadedWindow.h"
-#include "SharedLinkHold.h"
 
 #include <QPointer>
 
@@ -70,7 +70,7 @@ private:
     Module1& m_module;
     FormPrinter& m_printer;
     QPointer<QWidget> m_screen;
-    std::optional<SharedLinkHold> m_openHold;
+    std::optional<LinkHold> m_openHold;
     std::array<std::optional<double>, 2 * CurveDesign::kPoints> m_values;
     QPointer<CurvePlot> m_plot;
 };

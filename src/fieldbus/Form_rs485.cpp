@@ -4,7 +4,7 @@
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
-#include "RawExchange.h"
+#include "SetAndReadBack.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -142,7 +142,7 @@ void Form_rs485::Load() {
         if (!isOpen())
             return;
         const BusList& member = kLists[kLoadOrder[i]];
-        const bool answered = RawExchange(m_module, ReadRequest(member.index), reply);
+        const bool answered = m_module.Exchange(ReadRequest(member.index), reply);
         if (!isOpen())
             return;
         // Without the first reply the meter is taken as absent: the lists keep their texts.
@@ -152,7 +152,7 @@ void Form_rs485::Load() {
         }
         showCode(member, reply);
     }
-    RawExchange(m_module, ReadRequest(kAddressIndex), reply);
+    m_module.Exchange(ReadRequest(kAddressIndex), reply);
     if (!isOpen())
         return;
     // A reply without a number leaves the address unknown rather than 0.

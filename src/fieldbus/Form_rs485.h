@@ -1,7 +1,7 @@
 #pragma once
 
+#include "LinkHold.h"
 #include "LoadedWindow.h"
-#include "SharedLinkHold.h"
 
 #include <QHash>
 #include <QPointer>
@@ -50,7 +50,7 @@ private:
     void editAddress();
 
     Module1& m_module;
-    std::optional<SharedLinkHold> m_openHold;
+    std::optional<LinkHold> m_openHold;
     QHash<QComboBox*, int> m_shown; // the position each list shows from the meter
     bool m_loading = false;
 };

@@ -98,7 +98,11 @@ public:
     // Longest run of characters without CR that is kept while waiting for the end of a line.
     static constexpr int kMaxPendingLine = 4096;
 
+    // How many LinkHold scopes are taken on the link now.
+    int LinkHolds() const { return m_linkHolds; }
+
 private:
+    friend class LinkHold;
     void onComm();
     void takeInput();
     // True while nothing but the farewell may use the link.
@@ -111,22 +115,7 @@ private:
     QTimer m_timer1;
     QTimer m_timerWait;
     std::unique_ptr<Form_file_select> m_fileSelect;
+    int m_linkHolds = 0;
     bool m_stopped = false;
     bool m_inFarewell = false;
-};
-
-// Holds the configuration screen's live readings off the link for a scope and gives LinkBusy back
-// the state it found, however the scope ends.
-class LinkHold {
-public:
-    explicit LinkHold(Module1& module) : m_module(module), m_before(module.LinkBusy) {
-        module.LinkBusy = kTrue;
-    }
-    ~LinkHold() { m_module.LinkBusy = m_before; }
-    LinkHold(const LinkHold&) = delete;
-    LinkHold& operator=(const LinkHold&) = delete;
-
-private:
-    Module1& m_module;
-    Flag16 m_before;
 };

@@ -3,7 +3,7 @@
 #include "Form1.h"
 #include "Form_unit_select.h"
 #include "LoadedWindow.h"
-#include "RawExchange.h"
+#include "SetAndReadBack.h"
 
 #include <QApplication>
 #include <QTest>
@@ -37,7 +37,7 @@ bool ScreenWindowsFixture::reset(int accessLevel) {
     emulator.control("clear");
     // The meter's factory settings, the curves and the RS485 codes among them.
     QString reply;
-    RawExchange(*module, QStringLiteral("S 57 140\r"), reply);
+    module->Exchange(QStringLiteral("S 57 140\r"), reply);
     prompts = ScriptedPrompts();
     module->AccessLevel = accessLevel;
     screen->Timer1.start();

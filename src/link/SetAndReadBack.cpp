@@ -1,15 +1,9 @@
-#include "RawExchange.h"
+#include "SetAndReadBack.h"
 
+#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
-#include "SharedLinkHold.h"
-
-bool RawExchange(Module1& module, const QString& request, QString& reply) {
-    reply.clear();
-    module.SendRequest(request);
-    return module.AwaitReply(reply);
-}
 
 bool AcceptTypedNumber(Module1& module, const QString& typed, const QString& request) {
     if (Module1::HasEmbeddedControl(request) || !HoldsNumber(typed)) {
@@ -21,10 +15,10 @@ bool AcceptTypedNumber(Module1& module, const QString& typed, const QString& req
 
 std::optional<QString> SetAndReadBack(Module1& module, const QString& set, const QString& read,
                                       const std::function<bool()>& stillWanted, int pauseMs) {
-    const SharedLinkHold hold(module);
+    const LinkHold hold(module);
     QString reply;
     for (const QString& request : {set, read}) {
-        RawExchange(module, request, reply);
+        module.Exchange(request, reply);
         if (!stillWanted())
             return std::nullopt;
         if (pauseMs > 0) {
