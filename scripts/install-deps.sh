@@ -8,6 +8,7 @@ packages=(
     libxlsxwriter-dev
     xvfb xauth fonts-dejavu-core
     poppler-utils
+    dpkg-dev file gzip
 )
 missing=()
 for p in "${packages[@]}"; do

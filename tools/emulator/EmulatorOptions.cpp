@@ -32,6 +32,7 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription) + ControlInterpreter::usage());
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption model("model", "Meter variant: base, Vr, G, S or Vs (default base).", "VARIANT",
                                    "base");
     const QCommandLineOption fast("fast", "No 9600 baud pacing: replies go out at once.");

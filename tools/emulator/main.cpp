@@ -25,6 +25,7 @@ int Fail(const QString& message) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kz9-emulator"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KZ9_VERSION));
     const EmulatorOptions options = EmulatorOptions::parse(app);
     // Leaves through the destructors, so that the --link symlink is removed.
     TerminationSignals termination;
