@@ -8,6 +8,7 @@
 #include "MaintenanceCommands.h"
 #include "Module1.h"
 #include "NumberText.h"
+#include "OutputCalibration.h"
 #include "Prompts.h"
 #include "SelectionLists.h"
 #include "SerialPortControl.h"
@@ -32,9 +33,9 @@ constexpr std::pair<int, int> kConfigIndexRanges[] = {{22, 22}, {25, 40},   {42,
                                                       {60, 99}, {102, 105}, {107, 115}, {121, 127}};
 } // namespace
 
-Form_unit_select::HandlerScope::~HandlerScope() {
-    if (--m_screen.m_handlerDepth == 0)
-        m_screen.releaseIfClosed();
+void Form_unit_select::releaseWindow() {
+    if (--m_handlerDepth == 0)
+        releaseIfClosed();
 }
 
 Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
@@ -68,9 +69,10 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     new MaintenanceCommands(*this);
     new ZeroCheckRun(*this);
     new AutoCalibration(*this);
+    new OutputCalibration(*this);
     if (m_module.FactoryMode) {
         for (QPushButton* button : {Command_clear_maxtemp, Command_ee_init, Command_sav_ee, Command_adcf_calc,
-                                    Command_tsicalc, Command_hiressmpl, Command_loressmpl})
+                                    Command_tsicalc, Command_hiressmpl, Command_loressmpl, Command_420cal})
             button->show();
     }
 
@@ -228,7 +230,7 @@ void Form_unit_select::setUpTimers() {
 }
 
 void Form_unit_select::Load() {
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_module.LinkBusy = kFalse;
     if (m_form1)
         m_form1->scanSwitch().screenOpened(false);
@@ -278,7 +280,7 @@ void Form_unit_select::applyModelRules() {
 void Form_unit_select::UpdateCfgScreen() {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     applyModelRules();
     // Held for the whole refresh so that the live readings stay off the link. A refresh that runs
     // inside another (asked for by a list's event) leaves the hold to the outer one, and so does
@@ -298,7 +300,7 @@ void Form_unit_select::UpdateCfgScreen() {
 void Form_unit_select::ReadFrequencyOutput() {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_refresh.ReadFrequencyOutput();
 }
 
@@ -310,10 +312,18 @@ void Form_unit_select::DelayPause(int ms) {
     pause(Timer_delay, qRound(ms * m_delayScale));
 }
 
+void Form_unit_select::SettlePause(int ms) {
+    pause(m_module.Timer_wait(), qRound(ms * m_voltmeterPauseScale));
+}
+
+void Form_unit_select::VoltmeterPause(int ms) {
+    pause(Timer_cal, qRound(ms * m_voltmeterPauseScale));
+}
+
 void Form_unit_select::pause(QTimer& timer, int ms) {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     // Closing the screen ends the pause.
     m_module.PauseOn(timer, ms, [this] { return !m_open; });
 }
@@ -330,14 +340,14 @@ void Form_unit_select::DisableWaitFlashMessage() {
 }
 
 void Form_unit_select::onLiveTick() {
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_live.Tick();
 }
 
 void Form_unit_select::onPrint() {
     if (!m_form1)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_form1->printer().PrintFormAndTell(this, m_module.prompts());
 }
 

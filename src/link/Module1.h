@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 class ComPortMap;
 class Prompts;
@@ -48,6 +49,12 @@ public:
     bool ActivitiesStopped() const { return m_stopped; }
     // Runs the farewell's own exchanges and pauses after StopActivities.
     void RunFarewell(const std::function<void()>& farewell);
+    // What a running procedure must put back on the meter or the bench before the program leaves
+    // (a meter switched to simulation, say): the farewell runs these steps, newest first, before it
+    // closes the access level. FarewellStep adds one for a scope.
+    int addFarewellStep(std::function<void()> step);
+    void removeFarewellStep(int id);
+    void RunFarewellSteps();
 
     // True when the request passes the checks made before it may be sent; index gets its index.
     static bool CheckRequest(const QString& request, int* index = nullptr);
@@ -104,6 +111,8 @@ private:
     QTimer m_timerWait;
     bool m_stopped = false;
     bool m_inFarewell = false;
+    std::map<int, std::function<void()>> m_farewellSteps;
+    int m_nextFarewellStep = 0;
 };
 
 // Holds the configuration screen's live readings off the link for a scope and gives LinkBusy back
@@ -120,4 +129,19 @@ public:
 private:
     Module1& m_module;
     Flag16 m_before;
+};
+
+// A farewell step for a scope: the program's farewell runs it if the program leaves while the
+// scope is still open.
+class FarewellStep {
+public:
+    FarewellStep(Module1& module, std::function<void()> step)
+        : m_module(module), m_id(module.addFarewellStep(std::move(step))) {}
+    ~FarewellStep() { m_module.removeFarewellStep(m_id); }
+    FarewellStep(const FarewellStep&) = delete;
+    FarewellStep& operator=(const FarewellStep&) = delete;
+
+private:
+    Module1& m_module;
+    int m_id;
 };

@@ -1,6 +1,7 @@
 #include "ControlInterpreter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -37,6 +38,14 @@ std::optional<bool> ParseSwitch(const QString& word) {
         return true;
     if (word == u"off")
         return false;
+    return std::nullopt;
+}
+
+std::optional<OutputChannel> ParseChannel(const QString& word) {
+    if (word == u"flow")
+        return OutputChannel::Flow;
+    if (word == u"temp")
+        return OutputChannel::Temperature;
     return std::nullopt;
 }
 
@@ -159,12 +168,68 @@ const QList<CommandRow>& CommandTable() {
          1,
          false,
          [](Context& c) {
-             if (c.words[0] != u"flow" && c.words[0] != u"temp")
+             const auto channel = ParseChannel(c.words[0]);
+             if (!channel)
                  return QStringLiteral("expected flow or temp");
-             c.model.setProbe(c.words[0] == u"flow" ? OutputChannel::Flow : OutputChannel::Temperature);
+             c.model.setProbe(*channel);
              return QString();
          }},
-        {{"clear", "", "remove every fault", false},
+        {{"output", "flow|temp OFFSET GAIN",
+          "the output stage drives OFFSET mA at count 0 and GAIN mA more per count", false},
+         3,
+         3,
+         false,
+         [](Context& c) {
+             const auto channel = ParseChannel(c.words[0]);
+             bool offsetOk = false, gainOk = false;
+             const double offset = c.words[1].toDouble(&offsetOk);
+             const double gain = c.words[2].toDouble(&gainOk);
+             if (!channel)
+                 return QStringLiteral("expected flow or temp");
+             if (!offsetOk || !gainOk || !std::isfinite(offset) || !std::isfinite(gain))
+                 return QStringLiteral("OFFSET and GAIN are numbers");
+             c.model.setOutputStage(*channel, {offset, gain});
+             return QString();
+         }},
+        {{"readings", "VOLTS...", "the voltmeter answers the next readings with these volts, in turn", false},
+         0,
+         0,
+         true,
+         [](Context& c) {
+             QList<double> volts;
+             for (const QByteArray& word : c.text.split(' ')) {
+                 if (word.isEmpty())
+                     continue;
+                 bool ok = false;
+                 volts << word.toDouble(&ok);
+                 if (!ok || !std::isfinite(volts.last()))
+                     return QStringLiteral("'%1' is no number").arg(QString::fromLatin1(word));
+             }
+             if (volts.isEmpty())
+                 return QStringLiteral("expected at least one reading");
+             c.faults.scriptReadings(volts);
+             return QString();
+         }},
+        {{"volt-silent", "on|off", "the voltmeter answers nothing (scripted readings still go out)", true},
+         1,
+         1,
+         false,
+         [](Context& c) {
+             return WithSwitch(c.words[0], [&](bool on) { c.faults.setVoltmeterSilent(on); });
+         }},
+        {{"volt-noise", "VOLTS", "the spread (standard deviation) of the voltmeter's readings", false},
+         1,
+         1,
+         false,
+         [](Context& c) {
+             bool ok = false;
+             const double volts = c.words[0].toDouble(&ok);
+             if (!ok || !(volts >= 0) || !std::isfinite(volts))
+                 return QStringLiteral("expected volts of 0 or more");
+             c.faults.setReadingNoise(volts);
+             return QString();
+         }},
+        {{"clear", "", "remove every fault, the voltmeter's too", false},
          0,
          0,
          false,

@@ -13,6 +13,7 @@ struct EmulatorOptions {
     bool modem = false;
     bool voltmeter = false;
     QString logPath;
+    QString voltmeterLogPath;
     QString linkPath;
     QStringList controlLines; // the control commands given as options, to apply before serving
 
