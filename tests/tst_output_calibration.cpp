@@ -104,16 +104,6 @@ struct CalibrationScreen : OpenScreenFixture {
     }
 };
 
-// The last count written to an index, from the meter's log.
-int LastCount(const QStringList& requests, int index) {
-    const QString prefix = QStringLiteral("S %1 ").arg(index, 3, 10, QLatin1Char('0'));
-    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-        if (it->startsWith(prefix))
-            return it->mid(prefix.size()).trimmed().toInt();
-    }
-    return -1;
-}
-
 } // namespace
 
 class TestOutputCalibration : public QObject {
@@ -202,7 +192,7 @@ void TestOutputCalibration::fullRunConverges() {
                   {50, exact(4, tempOffset, tempGain), "Text_4matmpcnt", "4 ma Cnt= "},
                   {51, exact(20, tempOffset, tempGain), "Text_20matmpcnt", "20 ma Cnt= "}};
     for (const auto& point : points) {
-        const int found = LastCount(log, point.index);
+        const int found = LastSetValue(log, point.index);
         QVERIFY2(std::abs(found - point.exact) <= 1.0,
                  qPrintable(QString("index %1: %2 for %3").arg(point.index).arg(found).arg(point.exact)));
         QCOMPARE(f.box(point.box)->text(), point.label + QString::number(found));

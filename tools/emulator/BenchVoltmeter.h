@@ -31,6 +31,8 @@ public:
     // Opens the pseudo-terminal, and the log of every byte received when logPath is not empty.
     bool open(const QString& logPath, QString* error);
     QString devicePath() const { return m_pty.slavePath(); }
+    // A symbolic link to the device, removed again at the end.
+    bool link(const QString& path, QString* error) { return m_pty.link(path, error); }
 
 private:
     void readAvailable();

@@ -44,7 +44,9 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
                      "through the calibration test fixture (4 mA reads 1.0 V, 20 mA reads 5.0 V).");
     const QCommandLineOption voltmeterLog("voltmeter-log",
                                           "Append every byte the voltmeter receives to FILE.", "FILE");
-    parser.addOptions({model, fast, log, link, modem, voltmeter, voltmeterLog});
+    const QCommandLineOption voltmeterLink("voltmeter-link",
+                                           "Make PATH a symbolic link to the voltmeter's device.", "PATH");
+    parser.addOptions({model, fast, log, link, modem, voltmeter, voltmeterLog, voltmeterLink});
 
     QList<std::pair<QCommandLineOption, QString>> controlOptions;
     for (const ControlInterpreter::CommandInfo& command : ControlInterpreter::commands()) {
@@ -70,8 +72,9 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
     options.voltmeter = parser.isSet(voltmeter);
     options.logPath = parser.value(log);
     options.voltmeterLogPath = parser.value(voltmeterLog);
-    if (!options.voltmeterLogPath.isEmpty() && !options.voltmeter)
-        Fail(parser, QStringLiteral("--voltmeter-log needs --voltmeter"));
+    options.voltmeterLinkPath = parser.value(voltmeterLink);
+    if (!options.voltmeter && (parser.isSet(voltmeterLog) || parser.isSet(voltmeterLink)))
+        Fail(parser, QStringLiteral("--voltmeter-log and --voltmeter-link need --voltmeter"));
     options.linkPath = parser.value(link);
     for (const auto& [option, word] : controlOptions) {
         if (option.valueName().isEmpty()) {

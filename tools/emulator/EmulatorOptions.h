@@ -14,6 +14,7 @@ struct EmulatorOptions {
     bool voltmeter = false;
     QString logPath;
     QString voltmeterLogPath;
+    QString voltmeterLinkPath;
     QString linkPath;
     QStringList controlLines; // the control commands given as options, to apply before serving
 

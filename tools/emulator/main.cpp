@@ -54,6 +54,8 @@ int main(int argc, char* argv[]) {
             std::make_unique<BenchVoltmeter>([&model] { return model.outputVolts(); }, faults, options.paced);
         if (!voltmeter->open(options.voltmeterLogPath, &error))
             return Fail(error);
+        if (!options.voltmeterLinkPath.isEmpty() && !voltmeter->link(options.voltmeterLinkPath, &error))
+            return Fail(error);
     }
 
     PrintLine(pty.slavePath());
