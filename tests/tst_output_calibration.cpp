@@ -114,6 +114,7 @@ private slots:
     void fullRunConverges();
     void searchEnds_data();
     void searchEnds();
+    void waitMessageShowsEachReading();
     void secondClickIgnored();
     void voltmeterPortCannotOpen_data();
     void voltmeterPortCannotOpen();
@@ -312,6 +313,24 @@ void TestOutputCalibration::searchEnds() {
     QVERIFY(f.screen->Text_wait_msg->isHidden());
     QCOMPARE(f.screen->Text_wait_msg->text(), QString("PLEASE WAIT"));
     QCOMPARE(f.module->LinkBusy, kFalse);
+}
+
+void TestOutputCalibration::waitMessageShowsEachReading() {
+    CalibrationScreen& f = shared();
+    QVERIFY(f.ready());
+    QVERIFY(f.emulator.control("readings 0.875 0.9995 5.24 5.0005"));
+    f.expectPrompts({"flow", "temp cancel"});
+    QLineEdit* box = f.screen->Text_wait_msg;
+    QStringList shown;
+    QObject row;
+    QObject::connect(box, &QLineEdit::textChanged, &row,
+                     [&](const QString& text) { shown << (box->isVisible() ? text : "hidden: " + text); });
+    f.clickCalibrate();
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    // The 20 mA search starts with the last reading of the 4 mA one; the box gets its text back.
+    QCOMPARE(shown, QStringList({"PLEASE WAIT, Output =  .9995", "PLEASE WAIT, Output =  5.0005",
+                                 "hidden: PLEASE WAIT"}));
+    QVERIFY(box->isHidden());
 }
 
 void TestOutputCalibration::secondClickIgnored() {

@@ -41,6 +41,14 @@ std::optional<bool> ParseSwitch(const QString& word) {
     return std::nullopt;
 }
 
+std::optional<double> ParseReal(const QString& word) {
+    bool ok = false;
+    const double value = word.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::optional<OutputChannel> ParseChannel(const QString& word) {
     if (word == u"flow")
         return OutputChannel::Flow;
@@ -181,14 +189,13 @@ const QList<CommandRow>& CommandTable() {
          false,
          [](Context& c) {
              const auto channel = ParseChannel(c.words[0]);
-             bool offsetOk = false, gainOk = false;
-             const double offset = c.words[1].toDouble(&offsetOk);
-             const double gain = c.words[2].toDouble(&gainOk);
+             const auto offset = ParseReal(c.words[1]);
+             const auto gain = ParseReal(c.words[2]);
              if (!channel)
                  return QStringLiteral("expected flow or temp");
-             if (!offsetOk || !gainOk || !std::isfinite(offset) || !std::isfinite(gain))
+             if (!offset || !gain)
                  return QStringLiteral("OFFSET and GAIN are numbers");
-             c.model.setOutputStage(*channel, {offset, gain});
+             c.model.setOutputStage(*channel, {*offset, *gain});
              return QString();
          }},
         {{"readings", "VOLTS...", "the voltmeter answers the next readings with these volts, in turn", false},
@@ -197,13 +204,11 @@ const QList<CommandRow>& CommandTable() {
          true,
          [](Context& c) {
              QList<double> volts;
-             for (const QByteArray& word : c.text.split(' ')) {
-                 if (word.isEmpty())
-                     continue;
-                 bool ok = false;
-                 volts << word.toDouble(&ok);
-                 if (!ok || !std::isfinite(volts.last()))
-                     return QStringLiteral("'%1' is no number").arg(QString::fromLatin1(word));
+             for (const QString& word : QString::fromLatin1(c.text).split(u' ', Qt::SkipEmptyParts)) {
+                 const auto reading = ParseReal(word);
+                 if (!reading)
+                     return QStringLiteral("'%1' is no number").arg(word);
+                 volts << *reading;
              }
              if (volts.isEmpty())
                  return QStringLiteral("expected at least one reading");
@@ -222,11 +227,10 @@ const QList<CommandRow>& CommandTable() {
          1,
          false,
          [](Context& c) {
-             bool ok = false;
-             const double volts = c.words[0].toDouble(&ok);
-             if (!ok || !(volts >= 0) || !std::isfinite(volts))
+             const auto volts = ParseReal(c.words[0]);
+             if (!volts || *volts < 0)
                  return QStringLiteral("expected volts of 0 or more");
-             c.faults.setReadingNoise(volts);
+             c.faults.setReadingNoise(*volts);
              return QString();
          }},
         {{"clear", "", "remove every fault, the voltmeter's too", false},
