@@ -133,6 +133,7 @@ private:
     bool read(const OutputAdjustment& point, double& volts);
     // One set request; false when the screen closed meanwhile.
     bool send(const QString& request, bool* answered = nullptr);
+    // Tells the user why the run ends; false when the screen closed meanwhile.
     bool fail(const char* text);
     // Simulation off (always at a regular end, else once it was switched on), then the voltmeter
     // back to local. Runs once, whichever end comes first: this run's own or the program's farewell.
