@@ -81,12 +81,16 @@ int main(int argc, char* argv[]) {
 
     QtSettingsStore settings;
     ComPortMap ports(&settings);
+    // The first port named is the meter's; another may be the bench voltmeter's COM2.
+    int meterPort = 0;
     for (const QString& option : parser.values(portOption)) {
         if (!ports.addOverride(option)) {
             std::fprintf(stderr, "kz9-service: --port expects COM<n>=PATH with n from 1 to 15, not %s\n",
                          qPrintable(option));
             return 2;
         }
+        if (meterPort == 0)
+            meterPort = option.mid(3, option.indexOf(QLatin1Char('=')) - 3).toInt();
     }
     QtPrompts prompts;
     Module1 module(&prompts, &settings, &ports);
@@ -112,9 +116,9 @@ int main(int argc, char* argv[]) {
     // Closing the port choice window instead of OK ends the program.
     QObject::connect(&startup, &Startup::cancelled, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     Form_com_select* select = startup.Begin();
-    // A port named on the command line is the one meant for this run.
-    if (!ports.overrides().isEmpty())
-        select->Combo_com_select->setCurrentIndex(ports.overrides().firstKey());
+    // The first port named on the command line is the meter meant for this run.
+    if (meterPort != 0)
+        select->Combo_com_select->setCurrentIndex(meterPort);
     if (parser.isSet(connectOption))
         QTimer::singleShot(0, select->Command_ok, &QPushButton::click);
     app.setQuitOnLastWindowClosed(true);

@@ -12,6 +12,7 @@
 #include "MaintenanceCommands.h"
 #include "Module1.h"
 #include "NumberText.h"
+#include "OutputCalibration.h"
 #include "Prompts.h"
 #include "SelectionLists.h"
 #include "SerialPortControl.h"
@@ -44,9 +45,9 @@ void LowerLinkBusy(Module1& module) {
 }
 } // namespace
 
-Form_unit_select::HandlerScope::~HandlerScope() {
-    if (--m_screen.m_handlerDepth == 0)
-        m_screen.releaseIfClosed();
+void Form_unit_select::releaseWindow() {
+    if (--m_handlerDepth == 0)
+        releaseIfClosed();
 }
 
 Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
@@ -81,9 +82,10 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     new ZeroCheckRun(*this);
     new AutoCalibration(*this);
     new ConfigFiles(*this, ConfigIndexList, Timer1, form1.parameterTable());
+    new OutputCalibration(*this);
     if (m_module.FactoryMode) {
         for (QPushButton* button : {Command_clear_maxtemp, Command_ee_init, Command_sav_ee, Command_adcf_calc,
-                                    Command_tsicalc, Command_hiressmpl, Command_loressmpl})
+                                    Command_tsicalc, Command_hiressmpl, Command_loressmpl, Command_420cal})
             button->show();
     }
 
@@ -252,7 +254,7 @@ void Form_unit_select::setUpTimers() {
 }
 
 void Form_unit_select::Load() {
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     LowerLinkBusy(m_module);
     if (m_form1)
         m_form1->scanSwitch().screenOpened(false);
@@ -302,21 +304,21 @@ void Form_unit_select::applyModelRules() {
 void Form_unit_select::UpdateCfgScreen() {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     applyModelRules();
     // The page guard swallows a refresh asked for again within its time.
     if (Timer_page_Update.isActive())
         return;
     Timer_page_Update.start();
     // Held for the whole refresh so that the live readings stay off the link.
-    const LinkHold hold(m_module);
+    const LinkHold linkHold(m_module);
     m_refresh.ReadAll();
 }
 
 void Form_unit_select::ReadFrequencyOutput() {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_refresh.ReadFrequencyOutput();
 }
 
@@ -328,10 +330,18 @@ void Form_unit_select::DelayPause(int ms) {
     pause(Timer_delay, qRound(ms * m_delayScale));
 }
 
+void Form_unit_select::SettlePause(int ms) {
+    pause(m_module.Timer_wait(), qRound(ms * m_voltmeterPauseScale));
+}
+
+void Form_unit_select::VoltmeterPause(int ms) {
+    pause(Timer_cal, qRound(ms * m_voltmeterPauseScale));
+}
+
 void Form_unit_select::pause(QTimer& timer, int ms) {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     // Closing the screen ends the pause.
     m_module.PauseOn(timer, ms, [this] { return !m_open; });
 }
@@ -348,14 +358,14 @@ void Form_unit_select::DisableWaitFlashMessage() {
 }
 
 void Form_unit_select::onLiveTick() {
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_live.Tick();
 }
 
 void Form_unit_select::onPrint() {
     if (!m_form1)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_form1->printer().PrintFormAndTell(this, m_module.prompts());
 }
 

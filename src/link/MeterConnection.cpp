@@ -86,6 +86,7 @@ bool ReadFirmwareVersion(Module1& module) {
 
 void SendFarewell(Module1& module) {
     module.RunFarewell([&module] {
+        module.RunFarewellSteps();
         module.TransactSettled(QStringLiteral("S 24 ?\r"), module.ReplyText);
         if (module.UseModem)
             module.MSComm1().Output(QStringLiteral("ATH\r"));

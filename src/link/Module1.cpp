@@ -178,6 +178,24 @@ Form_file_select& Module1::fileSelect() {
     return *m_fileSelect;
 }
 
+int Module1::addFarewellStep(std::function<void()> step) {
+    const int id = m_nextFarewellStep++;
+    m_farewellSteps.emplace(id, std::move(step));
+    return id;
+}
+
+void Module1::removeFarewellStep(int id) {
+    m_farewellSteps.erase(id);
+}
+
+void Module1::RunFarewellSteps() {
+    // Each step runs once, even if a step's own wait lets another farewell start.
+    std::map<int, std::function<void()>> steps;
+    steps.swap(m_farewellSteps);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        it->second();
+}
+
 void Module1::TrimAtCr(QString& text) {
     const int at = text.indexOf(QLatin1Char('\r'));
     if (at >= 0)

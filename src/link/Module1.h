@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class ComPortMap;
@@ -50,6 +51,12 @@ public:
     bool ActivitiesStopped() const { return m_stopped; }
     // Runs the farewell's own exchanges and pauses after StopActivities.
     void RunFarewell(const std::function<void()>& farewell);
+    // What a running procedure must put back on the meter or the bench before the program leaves
+    // (a meter switched to simulation, say): the farewell runs these steps, newest first, before it
+    // closes the access level. FarewellStep adds one for a scope.
+    int addFarewellStep(std::function<void()> step);
+    void removeFarewellStep(int id);
+    void RunFarewellSteps();
 
     // True when the request passes the checks made before it may be sent; index gets its index.
     static bool CheckRequest(const QString& request, int* index = nullptr);
@@ -118,4 +125,21 @@ private:
     int m_linkHolds = 0;
     bool m_stopped = false;
     bool m_inFarewell = false;
+    std::map<int, std::function<void()>> m_farewellSteps;
+    int m_nextFarewellStep = 0;
+};
+
+// A farewell step for a scope: the program's farewell runs it if the program leaves while the
+// scope is still open.
+class FarewellStep {
+public:
+    FarewellStep(Module1& module, std::function<void()> step)
+        : m_module(module), m_id(module.addFarewellStep(std::move(step))) {}
+    ~FarewellStep() { m_module.removeFarewellStep(m_id); }
+    FarewellStep(const FarewellStep&) = delete;
+    FarewellStep& operator=(const FarewellStep&) = delete;
+
+private:
+    Module1& m_module;
+    int m_id;
 };

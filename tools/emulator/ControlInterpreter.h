@@ -11,7 +11,8 @@
 #include <functional>
 
 // The emulator's control language: one command per line, from standard input or, with two dashes
-// in front, from the command line. It sets faults, stores values and moves the voltmeter.
+// in front, from the command line. It sets faults, stores values, shapes the output stages and
+// moves and upsets the voltmeter.
 class ControlInterpreter {
 public:
     using RawSender = std::function<void(const QByteArray&)>;

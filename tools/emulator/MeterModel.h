@@ -58,6 +58,9 @@ public:
     // or simulated value moves the probe to that output, as the calibration procedure re-wires it.
     double outputVolts();
     void setProbe(OutputChannel channel) { m_probe = channel; }
+    void setOutputStage(OutputChannel channel, const OutputStage& stage) {
+        m_live.setOutputStage(channel, stage);
+    }
 
     MeterVariant variant() const { return m_variant; }
 

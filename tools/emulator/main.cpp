@@ -77,8 +77,11 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<BenchVoltmeter> voltmeter;
     if (options.voltmeter) {
-        voltmeter = std::make_unique<BenchVoltmeter>([&model] { return model.outputVolts(); }, options.paced);
-        if (!voltmeter->open(&error))
+        voltmeter =
+            std::make_unique<BenchVoltmeter>([&model] { return model.outputVolts(); }, faults, options.paced);
+        if (!voltmeter->open(options.voltmeterLogPath, &error))
+            return Fail(error);
+        if (!options.voltmeterLinkPath.isEmpty() && !voltmeter->link(options.voltmeterLinkPath, &error))
             return Fail(error);
     }
 
