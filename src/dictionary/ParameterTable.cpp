@@ -224,6 +224,14 @@ int ParameterListEnd(const ParameterTable& table) {
     return kParameterTableSize;
 }
 
+QString ParameterNameOf(const ParameterTable& table, int meterIndex) {
+    const int end = ParameterListEnd(table);
+    for (int row = 0; row < end; ++row)
+        if (table[row].meterIndex == meterIndex)
+            return table[row].name;
+    return {};
+}
+
 QList<ParameterGridEntry> ParameterGridEntries(const ParameterTable& table) {
     // A table without an end row would run past the grid's last line.
     const int lastRow = std::min(ParameterListEnd(table), ParameterGridLayout::Rows - 2);

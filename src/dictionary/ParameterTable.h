@@ -31,6 +31,10 @@ void ApplyModelRows(ParameterTable& table, const QString& firmwareVersion);
 // The row of the first "END", or the table size when there is none.
 int ParameterListEnd(const ParameterTable& table);
 
+// The name of the first row of the list (model rows included) that carries meterIndex; empty when
+// none does.
+QString ParameterNameOf(const ParameterTable& table, int meterIndex);
+
 // The parameter grid (MSFlexGrid2): its size, header titles and the widths set at load, in twips.
 struct ParameterGridLayout {
     static constexpr int Rows = 150;

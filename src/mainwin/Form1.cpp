@@ -1,10 +1,12 @@
 #include "Form1.h"
 
+#include "Acquisition.h"
 #include "ComPortMap.h"
 #include "FlexGrid.h"
 #include "FormBuilder.h"
 #include "Form_com_select.h"
 #include "Form_error_list.h"
+#include "Form_trend.h"
 #include "LiveScan.h"
 #include "MeterConnection.h"
 #include "Module1.h"
@@ -33,6 +35,8 @@ const QList<ControlDesign> kControls = {
     {"Command_acq", K::Button, "Acquire data to Excel file", 4320, 1920, 975, 735},
     {"Command_stop", K::Button, "Stop acquisition", 4320, 2880, 975, 735},
     {"Command_print", K::Button, "Print", 4320, 4080, 975, 495},
+    // The acquisition's live trend, usable while a run is going on.
+    {"Command_trend", K::Button, "Trend", 4320, 4800, 975, 495},
     {"Frame2", K::Frame, "Row", 5280, 0, 1215, 255, false},
     {"Text_row", K::TextBox, {}, 5280, 240, 1215, 375, false},
     {"Frame3", K::Frame, "Col", 7080, 0, 1215, 255, false},
@@ -89,6 +93,21 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
 
     m_scan = new LiveScan(m_module, m_variables, *MSFlexGrid1, this);
     m_parameterList = new ParameterList(m_module, m_parameters, *MSFlexGrid2, m_scanSwitch, Timer2, this);
+    m_acquisition = new Acquisition(
+        m_module, m_parameters, *MSFlexGrid1, m_scanSwitch, Timer4, Timer5,
+        [this](std::function<void()> activity) { RunActivity(std::move(activity)); }, this);
+    connect(m_acquisition, &Acquisition::started, this, [this](const QStringList& names) {
+        if (!m_trend)
+            m_trend = new Form_trend;
+        m_trend->begin(names);
+        Command_trend->setEnabled(true);
+    });
+    connect(m_acquisition, &Acquisition::sampled, this,
+            [this](double elapsed, const QList<WorkbookCell>& values) {
+                if (m_trend)
+                    m_trend->addSample(elapsed, values);
+            });
+    connect(m_acquisition, &Acquisition::ended, this, [this] { Command_trend->setEnabled(false); });
 
     connect(Command1, &QPushButton::clicked, this, [this] { m_scanSwitch.toggle(); });
     connect(Command_display, &QPushButton::clicked, this,
@@ -100,18 +119,26 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
     });
     connect(Command_configure, &QPushButton::clicked, this, [this] { RunActivity([this] { Login(); }); });
     connect(Command_print, &QPushButton::clicked, this, &Form1::onPrint);
+    // Neither waits for the link: a run's samples are activities of their own, and a stop acts at once.
+    connect(Command_acq, &QPushButton::clicked, m_acquisition, &Acquisition::Start);
+    connect(Command_stop, &QPushButton::clicked, m_acquisition, &Acquisition::Stop);
+    connect(Command_trend, &QPushButton::clicked, this, &Form1::onTrend);
     connect(Command_error_list, &QPushButton::clicked, this, &Form1::onErrorList);
     // Exit is never queued behind what runs: it acts inside whatever wait is under way.
     connect(Command3, &QPushButton::clicked, this, &Form1::Exit);
 
-    // The scan runs from the moment the window exists; the blink waits for a "PLEASE WAIT..." caption.
+    // The scan runs from the moment the window exists; the blink waits for a "PLEASE WAIT..." caption;
+    // the acquisition's save period runs from here on and is never stopped.
     Timer3.start();
     Timer6.start();
+    Timer5.start();
 }
 
 Form1::~Form1() {
     if (m_errorList)
         delete m_errorList;
+    if (m_trend)
+        delete m_trend;
 }
 
 QString Form1::GetSoftwareVersion() {
@@ -127,6 +154,8 @@ void Form1::buildControls() {
     Command_acq = builder.control<QPushButton>("Command_acq");
     Command_stop = builder.control<QPushButton>("Command_stop");
     Command_print = builder.control<QPushButton>("Command_print");
+    Command_trend = builder.control<QPushButton>("Command_trend");
+    Command_trend->setEnabled(false);
     Text1_wait = builder.control<QPlainTextEdit>("Text1_wait");
     Frame2 = builder.control<QGroupBox>("Frame2");
     Text_row = builder.control<QLineEdit>("Text_row");
@@ -285,6 +314,14 @@ void Form1::onErrorList() {
     m_errorList->raise();
 }
 
+void Form1::onTrend() {
+    if (!m_trend)
+        return;
+    m_trend->show();
+    m_trend->raise();
+    m_trend->activateWindow();
+}
+
 void Form1::Login() {
     const ScanSwitch::Pause scanOff(m_scanSwitch);
     QString password = m_module.prompts().InputBox(QStringLiteral("Please Enter password"), {}, {}, true);
@@ -321,6 +358,8 @@ void Form1::Exit() {
     for (QTimer* timer : {&Timer_init, &Timer2, &Timer4, &Timer5, &Timer6})
         timer->stop();
     m_module.StopActivities();
+    // A run's rows are written before the program ends.
+    m_acquisition->EndForExit();
     emit exitStarted();
     setEnabled(false);
     MeterConnection::SendFarewell(m_module);

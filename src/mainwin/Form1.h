@@ -2,6 +2,7 @@
 
 #include "FormPrinter.h"
 #include "Form_error_list.h"
+#include "Form_trend.h"
 #include "ParameterTable.h"
 #include "ScanSwitch.h"
 #include "VariableTable.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 
+class Acquisition;
 class FlexGrid;
 class Form_com_select;
 
@@ -55,6 +57,10 @@ public:
     // The short pauses of the main window and the configuration screen's load, on Timer2.
     void PauseTimer2(int ms);
 
+    // Timer5's interval, the data acquisition's save period of 30 s. Only tests shorten it, so that a
+    // run sees several saves in seconds; nothing else of the acquisition's timing changes with it.
+    void setSavePeriodForTests(int ms) { Timer5.setInterval(ms); }
+
     static QString GetSoftwareVersion();
 
     Module1& module() { return m_module; }
@@ -64,6 +70,9 @@ public:
     LiveScan& scan() { return *m_scan; }
     ScanSwitch& scanSwitch() { return m_scanSwitch; }
     ParameterList& parameterList() { return *m_parameterList; }
+    Acquisition& acquisition() { return *m_acquisition; }
+    // The trend window of the last data acquisition, once there has been one.
+    Form_trend* trend() const { return m_trend; }
     Form_error_list* errorList() const { return m_errorList; }
 
     QGroupBox* Frame1;
@@ -71,6 +80,7 @@ public:
     QPushButton* Command_acq;
     QPushButton* Command_stop;
     QPushButton* Command_print;
+    QPushButton* Command_trend;
     QPlainTextEdit* Text1_wait;
     QGroupBox* Frame2;
     QLineEdit* Text_row;
@@ -112,6 +122,7 @@ private:
     void onGridClick();
     void onPrint();
     void onErrorList();
+    void onTrend();
     void Login();
 
     Module1& m_module;
@@ -119,6 +130,8 @@ private:
     ParameterTable m_parameters;
     LiveScan* m_scan;
     ParameterList* m_parameterList;
+    Acquisition* m_acquisition;
+    QPointer<Form_trend> m_trend;
     QPointer<Form_error_list> m_errorList;
     FormPrinter m_printer;
     std::function<void()> m_endProgram;

@@ -15,6 +15,10 @@ void ScanSwitch::toggle() {
         m_timer.start();
 }
 
+void ScanSwitch::switchOff() {
+    m_timer.stop();
+}
+
 ScanSwitch::Pause::Pause(ScanSwitch& scan) : m_scan(scan), m_foundOn(scan.m_timer.isActive()) {
     scan.m_timer.stop();
 }

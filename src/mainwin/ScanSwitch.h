@@ -14,6 +14,11 @@ public:
     // The user's "Scan enable/disable": does nothing while the configuration screen holds the scan.
     void toggle();
 
+    // Plain switching for an activity that spans many turns of the event loop (a data acquisition):
+    // off, and on again unless the configuration screen holds the scan or the program is ending.
+    void switchOff();
+    void switchOn() { resume(); }
+
     // Holds the scan off for an activity's length.
     class Pause {
     public:

@@ -14,5 +14,8 @@ public:
     virtual QString InputBox(const QString& prompt, const QString& title = {},
                              const QString& defaultText = {}, bool masked = false) = 0;
     virtual Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {}) = 0;
+    // A message with an OK button that does not hold the caller: what runs (a data acquisition)
+    // goes on while the box is open.
+    virtual void Notice(const QString& text) = 0;
     virtual void Beep() = 0;
 };

@@ -72,6 +72,16 @@ Prompts::Answer QtPrompts::MsgBox(const QString& text, Buttons buttons, const QS
     }
 }
 
+void QtPrompts::Notice(const QString& text) {
+    QMessageBox* box = NewBox<QMessageBox>();
+    box->setWindowTitle(TitleOr({}));
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 void QtPrompts::Beep() {
     QApplication::beep();
 }

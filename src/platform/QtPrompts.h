@@ -9,5 +9,6 @@ public:
     QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                      bool masked = false) override;
     Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {}) override;
+    void Notice(const QString& text) override;
     void Beep() override;
 };

@@ -72,6 +72,15 @@ Prompts::Answer ScriptedPrompts::MsgBox(const QString& text, Buttons buttons, co
     return answer;
 }
 
+void ScriptedPrompts::Notice(const QString& text) {
+    Seen shown{Kind::Message, text, {}, {}, false, Buttons::Ok};
+    shown.notice = true;
+    if (const std::optional<Expectation> expected = take(shown);
+        expected && expected->message() != Answer::Ok)
+        m_failures << QStringLiteral("%1 offers no such answer as the script gives")
+                          .arg(Describe(Kind::Message, text));
+}
+
 std::optional<ScriptedPrompts::Expectation> ScriptedPrompts::take(const Seen& prompt) {
     m_history.append(prompt);
     if (m_expected.isEmpty()) {

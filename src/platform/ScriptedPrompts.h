@@ -27,6 +27,7 @@ public:
         QString defaultText;
         bool masked = false;
         Buttons buttons = Buttons::Ok;
+        bool notice = false; // shown without holding the caller
     };
 
     // A title of std::nullopt accepts any title.
@@ -39,6 +40,8 @@ public:
     QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                      bool masked = false) override;
     Answer MsgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {}) override;
+    // Expected as a message (expectMessage) and answered with OK.
+    void Notice(const QString& text) override;
     void Beep() override { ++m_beeps; }
 
     // Every expectation answered and nothing unexpected seen.

@@ -1,10 +1,9 @@
 #include "ConfigFile.h"
 
+#include "FileNames.h"
 #include "NumberText.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 constexpr int kMaxIndexDigits = 3;
@@ -104,15 +103,9 @@ std::optional<QByteArray> ReadConfigFile(const QString& name, QString* error) {
 }
 
 bool ConfigFileWriter::open(const QString& name) {
-    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
-        m_error = QStringLiteral("the name holds a wildcard (* or ?)");
+    m_error = UnwritableNameReason(name);
+    if (!m_error.isEmpty())
         return false;
-    }
-    const QDir folder = QFileInfo(name).absoluteDir();
-    if (!folder.exists()) {
-        m_error = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.path()));
-        return false;
-    }
     m_file.setFileName(name);
     if (!m_file.open(QIODevice::WriteOnly)) {
         m_error = m_file.errorString();

@@ -56,14 +56,6 @@ bool Sendable(const QString& request) {
     return Module1::CheckRequest(request) && !Module1::HasEmbeddedControl(request);
 }
 
-QString ParameterName(const ParameterTable& table, int index) {
-    const int end = ParameterListEnd(table);
-    for (int row = 0; row < end; ++row)
-        if (table.at(row).meterIndex == index)
-            return table.at(row).name;
-    return {};
-}
-
 // The confirmation asked about a chosen file's name.
 using Question = QString (*)(const QString& name);
 
@@ -249,7 +241,7 @@ void ConfigFiles::Compare() {
         const bool answered = module.Transact(line.readRequest + QLatin1Char('\r'), reply);
         if (!alive())
             return;
-        rows.append(CompareRow::Of(line, ParameterName(m_parameters, line.index), answered, reply));
+        rows.append(CompareRow::Of(line, ParameterNameOf(m_parameters, line.index), answered, reply));
         progress->setValue(int(rows.size()));
     }
     progress->hide();

@@ -1,0 +1,254 @@
+#include "Acquisition.h"
+
+#include "FlexGrid.h"
+#include "LinkHold.h"
+#include "Module1.h"
+#include "NumberText.h"
+#include "Prompts.h"
+#include "ScanSwitch.h"
+#include "SerialPortControl.h"
+#include "ValueText.h"
+
+#include <QDir>
+
+namespace {
+constexpr int kNameColumn = 1;
+constexpr int kValueColumn = 2;
+constexpr int kLinkRetryMs = 20;
+
+QString SaveFailure(const QString& path, const QString& error) {
+    return QStringLiteral("The workbook could not be saved as %1: %2. The acquisition goes on and keeps "
+                          "every row; the next save tries again.")
+        .arg(QDir::toNativeSeparators(path), error);
+}
+
+QString FinalSaveFailure(const QString& path, const QString& error, const QString& journal) {
+    return QStringLiteral("The workbook could not be saved as %1: %2. Every row of the run is in %3.")
+        .arg(QDir::toNativeSeparators(path), error, QDir::toNativeSeparators(journal));
+}
+
+QString JournalFailure(const QString& path, const QString& error) {
+    return QStringLiteral("The journal %1 cannot be written: %2. The acquisition goes on; only the "
+                          "workbook keeps its rows.")
+        .arg(QDir::toNativeSeparators(path), error);
+}
+} // namespace
+
+Acquisition::Acquisition(Module1& module, const ParameterTable& parameters, FlexGrid& grid, ScanSwitch& scan,
+                         QTimer& sampleTimer, QTimer& saveTimer, RunActivity runActivity, QObject* parent)
+    : QObject(parent), m_module(module), m_parameters(parameters), m_grid(grid), m_scan(scan),
+      m_sampleTimer(sampleTimer), m_runActivity(std::move(runActivity)) {
+    // A coarse timer may tick a twentieth of the period early or late.
+    m_sampleTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_sampleTimer, &QTimer::timeout, this, [this] {
+        m_sampleTick = true;
+        requestSample();
+    });
+    connect(&saveTimer, &QTimer::timeout, this, [this] { m_saveDue = true; });
+    m_linkWait.setSingleShot(true);
+    m_linkWait.setInterval(kLinkRetryMs);
+    connect(&m_linkWait, &QTimer::timeout, this, &Acquisition::requestSample);
+    connect(&m_saver, &WorkbookSaver::saved, this, &Acquisition::onSaved);
+}
+
+QString Acquisition::IndexName(const ParameterTable& parameters, int index) {
+    const QString name = ParameterNameOf(parameters, index);
+    return name.isEmpty() ? QStringLiteral("Index %1").arg(index) : name;
+}
+
+WorkbookCell Acquisition::ValueOf(const std::optional<QString>& reply) {
+    if (!reply)
+        return {};
+    // A reply the link accepted always holds both blanks; the value follows the second.
+    const QString value = ValueText::FromSecondBlank(*reply).mid(1);
+    if (HoldsNumber(value))
+        return LeadingNumber(value);
+    // "NaN" or a text parameter: a 0 in its place would read as a real measurement.
+    if (value.isEmpty())
+        return {};
+    return value;
+}
+
+void Acquisition::Start() {
+    if (m_state != State::Idle)
+        return;
+    m_state = State::Asking;
+    m_runActivity([this] { ask(); });
+}
+
+void Acquisition::ask() {
+    if (m_state != State::Asking)
+        return;
+    m_scan.switchOff();
+    m_grid.Clear();
+    m_saveDue = false;
+    const std::optional<AcquisitionPlan> plan = AcquisitionPlanning::Ask(m_module);
+    if (!plan || m_module.ActivitiesStopped()) {
+        // The scan stays off and the grid empty; "Scan enable/disable" brings them back.
+        m_state = State::Idle;
+        return;
+    }
+    begin(*plan);
+}
+
+void Acquisition::begin(const AcquisitionPlan& plan) {
+    m_plan = plan;
+    m_names.clear();
+    for (const int index : plan.indexes)
+        m_names << IndexName(m_parameters, index);
+    m_sheet.begin(m_names);
+    const QString journal = AcquisitionJournal::PathFor(plan.fileName);
+    if (!m_journal.open(journal, AcquisitionSheet::Headers(m_names)))
+        m_module.prompts().Notice(JournalFailure(journal, m_journal.error()));
+    m_samples = 0;
+    m_sampleTick = false;
+    m_stopAsked = false;
+    m_failureTold = false;
+    // An interval of 0 never ticks: the first row is the only one until "Stop acquisition".
+    m_sampleTimer.setInterval(plan.periodMs);
+    if (plan.periodMs > 0)
+        m_sampleTimer.start();
+    m_state = State::Sampling;
+    emit started(m_names);
+    // The first row at once, unless the configuration screen holds the link just now.
+    runSample();
+}
+
+void Acquisition::requestSample() {
+    // Ticks never queue up: one sample waits at most, and it reads afresh when it runs.
+    if (m_state != State::Sampling || m_sampleQueued || m_inSample)
+        return;
+    m_sampleQueued = true;
+    m_runActivity([this] {
+        m_sampleQueued = false;
+        runSample();
+    });
+}
+
+void Acquisition::runSample() {
+    if (m_state != State::Sampling)
+        return;
+    if (m_stopAsked) {
+        end();
+        return;
+    }
+    // The configuration screen is in the middle of its own exchanges (a refresh, an edit, a
+    // procedure): the row starts once they are done.
+    if (m_module.LinkBusy) {
+        m_linkWait.start();
+        return;
+    }
+    takeSample();
+}
+
+void Acquisition::takeSample() {
+    m_sampleTick = false;
+    m_inSample = true;
+    AcquisitionSample sample{QDateTime::currentDateTime(), double(m_samples) * m_plan.periodMs / 1000.0, {}};
+    {
+        // Keeps the configuration screen's live readings off the link between the row's reads.
+        const LinkHold hold(m_module);
+        for (int i = 0; i < m_plan.indexes.size(); ++i) {
+            const std::optional<QString> reply = ReadIndex(m_plan.indexes.at(i));
+            // Exit during the row: the final save has had the rows that were complete.
+            if (m_module.ActivitiesStopped() || m_state != State::Sampling) {
+                m_inSample = false;
+                return;
+            }
+            sample.values.append(ValueOf(reply));
+            showLine(i + 1, m_names.at(i), reply, sample.values.last());
+        }
+    }
+    m_sheet.addSample(sample);
+    m_journal.append(sample);
+    ++m_samples;
+    m_inSample = false;
+    emit sampled(sample.elapsed, sample.values);
+    if (m_saveDue) {
+        m_saveDue = false;
+        save();
+    }
+    if (m_stopAsked) {
+        end();
+        return;
+    }
+    // Another activity may have switched the scan on since the last row.
+    m_scan.switchOff();
+    // A tick during the row: the next one starts at once, from the event loop, so that rows that
+    // follow each other never pile up on the stack.
+    if (m_sampleTick)
+        QTimer::singleShot(0, this, &Acquisition::requestSample);
+}
+
+std::optional<QString> Acquisition::ReadIndex(int index) {
+    m_module.MSComm1().setInputLen(0);
+    QString reply;
+    if (!m_module.Transact(QStringLiteral("R %1\r").arg(index, 3, 10, QLatin1Char('0')), reply))
+        return std::nullopt;
+    return reply;
+}
+
+void Acquisition::showLine(int line, const QString& name, const std::optional<QString>& reply,
+                           const WorkbookCell& value) {
+    m_grid.setTextMatrix(line, kNameColumn, name);
+    QString text;
+    if (!reply)
+        text = QStringLiteral("no response");
+    else if (const double* number = std::get_if<double>(&value))
+        text = SignedNumberText(*number);
+    else if (const QString* meterText = std::get_if<QString>(&value))
+        text = *meterText;
+    m_grid.setTextMatrix(line, kValueColumn, text);
+}
+
+void Acquisition::Stop() {
+    m_sampleTimer.stop();
+    m_sampleTick = true;
+    m_scan.switchOn();
+    if (m_state != State::Sampling)
+        return;
+    m_stopAsked = true;
+    // A row being read ends first, and a sample waiting for its turn ends the run when it comes.
+    if (!m_inSample && !m_sampleQueued)
+        end();
+}
+
+void Acquisition::end() {
+    m_state = State::Ending;
+    m_sampleTimer.stop();
+    m_linkWait.stop();
+    save();
+}
+
+void Acquisition::save() {
+    m_saver.save(m_sheet.content(), m_plan.fileName);
+}
+
+void Acquisition::EndForExit() {
+    if (m_state != State::Sampling && m_state != State::Ending)
+        return;
+    m_exiting = true;
+    if (m_state == State::Sampling)
+        end();
+    m_saver.finish();
+}
+
+void Acquisition::onSaved(bool ok, const QString& path, const QString& error) {
+    const bool last = m_state == State::Ending && !m_saver.busy();
+    if (ok) {
+        m_failureTold = false;
+    } else if (m_exiting) {
+        // The program ends at once; the journal keeps every row.
+        qWarning("Acquisition: %s", qPrintable(SaveFailure(path, error)));
+    } else if (last) {
+        m_module.prompts().Notice(FinalSaveFailure(path, error, AcquisitionJournal::PathFor(path)));
+    } else if (!m_failureTold) {
+        m_failureTold = true;
+        m_module.prompts().Notice(SaveFailure(path, error));
+    }
+    if (last) {
+        m_journal.close();
+        m_state = State::Idle;
+        emit ended();
+    }
+}

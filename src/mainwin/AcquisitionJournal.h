@@ -1,0 +1,31 @@
+#pragma once
+
+#include "AcquisitionSheet.h"
+
+#include <QFile>
+#include <QString>
+
+// The acquisition's journal beside its workbook: a CSV file of the workbook's columns, header line
+// first, to which each sample is appended and handed to the system as it is taken, so that a crash
+// of the program loses no row that the workbook had not saved yet.
+class AcquisitionJournal {
+public:
+    // "<workbook>.csv".
+    static QString PathFor(const QString& workbook);
+
+    // Starts the file afresh with its header line; false, with error(), when it cannot be written.
+    bool open(const QString& path, const QStringList& headers);
+    // Appends one line; false when the journal is not open or the line could not be written.
+    bool append(const AcquisitionSample& sample);
+    void close() { m_file.close(); }
+    QString error() const { return m_file.errorString(); }
+
+    // One field as CSV writes it: quoted when it holds a comma, a quote or a line end.
+    static QString Field(const QString& text);
+    static QString Line(const AcquisitionSample& sample);
+
+private:
+    bool write(const QString& line);
+
+    QFile m_file;
+};

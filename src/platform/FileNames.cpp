@@ -1,0 +1,13 @@
+#include "FileNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString UnwritableNameReason(const QString& name) {
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
+        return QStringLiteral("the name holds a wildcard (* or ?)");
+    const QDir folder = QFileInfo(name).absoluteDir();
+    if (!folder.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.path()));
+    return {};
+}
