@@ -9,6 +9,7 @@ packages=(
     xvfb xauth fonts-dejavu-core
     poppler-utils
     dpkg-dev file gzip
+    python3 python3-openpyxl
 )
 missing=()
 for p in "${packages[@]}"; do
