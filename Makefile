@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo bench package clean
 
 all: build
 
@@ -21,6 +21,10 @@ demo: build
 
 bench: build
 	./scripts/bench.sh $(BUILD_DIR)
+
+# A Debian package of the tool and the emulator in build/ (apt install ./build/kz9-service_*.deb).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -8,7 +8,8 @@ packages=(
     libxlsxwriter-dev
     xvfb xauth fonts-dejavu-core
     poppler-utils
-    python3-openpyxl
+    dpkg-dev file gzip
+    python3 python3-openpyxl
 )
 missing=()
 for p in "${packages[@]}"; do

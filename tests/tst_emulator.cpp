@@ -123,6 +123,7 @@ private:
     // A fresh meter for every test row, so no row sees another's settings.
     std::unique_ptr<EmulatorProcess> m_emulator;
     std::unique_ptr<PtyClient> m_port;
+    std::unique_ptr<PtyClient> m_voltmeter;
 
     bool startMeter(const QStringList& arguments = {},
                     EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast) {
@@ -139,6 +140,7 @@ private:
 private slots:
     void init() { QVERIFY(startMeter()); }
     void cleanup() {
+        m_voltmeter.reset();
         m_port.reset();
         m_emulator.reset();
     }
@@ -376,9 +378,10 @@ private slots:
 
     void malformedControlLinesAreRefused_data() {
         QTest::addColumn<QString>("line");
-        for (const char* line :
-             {"bogus", "drop x", "drop 2 0", "drop 2 1 3", "delay 23 -1", "split 23 0", "set * 3",
-              "zero-echo maybe", "silent", "probe volts", "password 0 x", "nan"})
+        for (const char* line : {"bogus", "drop x", "drop 2 0", "drop 2 1 3", "delay 23 -1", "split 23 0",
+                                 "set * 3", "zero-echo maybe", "silent", "probe volts", "password 0 x", "nan",
+                                 "output volts 1 2", "output flow x 0.005", "output temp 1", "readings",
+                                 "readings 1 x", "volt-noise -1", "volt-silent maybe"})
             QTest::newRow(line) << QString::fromLatin1(line);
     }
     void malformedControlLinesAreRefused() {
@@ -445,6 +448,19 @@ private slots:
         QCOMPARE(m_port->readFor(kSilenceMs), QByteArray());
     }
 
+    void replugBringsANewDeviceAtTheLink() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("meter");
+        QVERIFY(startMeter({"--link", link, "--set", "29 7.5"}));
+        QVERIFY(m_emulator->control("unplug"));
+        QVERIFY(!QFileInfo::exists(link));
+        QVERIFY(m_emulator->control("replug"));
+        PtyClient again(link);
+        QVERIFY(again.isOpen());
+        // The meter kept its state across the replug.
+        QCOMPARE(again.exchange("R 029"), QByteArray("R 29 7.5\r"));
+    }
+
     void symlinkNamesTheDevice() {
         QTemporaryDir dir;
         const QString link = dir.filePath("meter");
@@ -458,36 +474,111 @@ private slots:
         QVERIFY(!QFileInfo(link).isSymLink()); // removed on SIGTERM
     }
 
-    void voltmeterReadsTheSimulatedOutput() {
-        QVERIFY(startMeter({"--voltmeter"}));
-        PtyClient voltmeter(m_emulator->voltmeterPath());
-        QVERIFY(voltmeter.isOpen());
-        auto read = [&] {
-            voltmeter.write("READ?\n");
-            QByteArray answer;
-            for (int i = 0; i < 20 && !answer.endsWith('\n'); ++i)
-                answer += voltmeter.readFor(50);
-            return answer;
-        };
-        voltmeter.write("SYSTem:REMOTE\n");
-        QCOMPARE(voltmeter.readFor(kSilenceMs), QByteArray());
+    // The voltmeter with exact readings (no noise), its output stages chosen so that round counts
+    // drive 4 and 20 mA, flow and temperature simulated while simulation is on.
+    bool startFixture(const QStringList& extra = {},
+                      EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast) {
+        if (!startMeter(QStringList{"--voltmeter", "--volt-noise", "0", "--set", "100 6", "--output",
+                                    "flow 0 0.005", "--output", "temp 1 0.006"} +
+                            extra,
+                        pacing))
+            return false;
+        m_voltmeter = std::make_unique<PtyClient>(m_emulator->voltmeterPath());
+        return m_voltmeter->isOpen();
+    }
 
-        // The calibration's set-up: flow simulated at the 4 mA point, counts at their extremes.
-        for (const char* request :
-             {"S 100 2", "S 57 3", "S 025  20", "S 026  4", "S 048  0", "S 049  4095", "S 045  4"})
+    // One reading: "READ?" and the answer up to its line feed.
+    QByteArray read(int timeoutMs = 1000) {
+        m_voltmeter->write("READ?\n");
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        while (!answer.endsWith('\n') && clock.elapsed() < timeoutMs)
+            answer += m_voltmeter->readFor(20);
+        return answer;
+    }
+
+    void voltmeterReadsTheOutputThroughTheFixture_data() {
+        QTest::addColumn<QStringList>("controls");
+        QTest::addColumn<QByteArrayList>("requests");
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArrayList flowSpan{"S 048  800", "S 049  4000", "S 025  20", "S 026  4"};
+        const QByteArrayList tempSpan{"S 050  500", "S 051  3000", "S 027  20", "S 028  4"};
+        QTest::newRow("flow at 4 mA: count 48")
+            << QStringList() << flowSpan + QByteArrayList{"S 045  4", "S 57 3"}
+            << QByteArray("+1.00000000E+00\n");
+        QTest::newRow("flow at 20 mA: count 49")
+            << QStringList() << flowSpan + QByteArrayList{"S 045  20", "S 57 3"}
+            << QByteArray("+5.00000000E+00\n");
+        QTest::newRow("temperature at 20 mA: count 51")
+            << QStringList() << tempSpan + QByteArrayList{"S 046  20", "S 57 3"}
+            << QByteArray("+4.75000000E+00\n");
+        QTest::newRow("an output that cannot reach 4 mA")
+            << QStringList{"output flow 4.4 0.005"}
+            << QByteArrayList{"S 048  0", "S 025  20", "S 026  4", "S 045  4", "S 57 3"}
+            << QByteArray("+1.10000000E+00\n");
+        QTest::newRow("a stage drives 24 mA at most")
+            << QStringList{"output flow 1 0.01"}
+            << QByteArrayList{"S 049  4095", "S 025  20", "S 026  4", "S 045  20", "S 57 3"}
+            << QByteArray("+6.00000000E+00\n");
+        QTest::newRow("scripted readings first, overload included")
+            << QStringList{"readings 9.9E37 -0.25"} << QByteArrayList()
+            << QByteArray("+9.90000000E+37\n-2.50000000E-01\n");
+    }
+    void voltmeterReadsTheOutputThroughTheFixture() {
+        QFETCH(QStringList, controls);
+        QFETCH(QByteArrayList, requests);
+        QFETCH(QByteArray, answer);
+        QVERIFY(startFixture());
+        for (const QString& line : controls)
+            QVERIFY(m_emulator->control(line));
+        for (const QByteArray& request : requests)
             QVERIFY(!m_port->exchange(request).isEmpty());
-        const QByteArray answer = read();
-        QVERIFY2(QRegularExpression("^[+-]\\d\\.\\d{8}E[+-]\\d\\d\n$")
-                     .match(QString::fromLatin1(answer))
-                     .hasMatch(),
-                 answer.constData());
-        const double atCountZero = LeadingNumber(QString::fromLatin1(answer));
-        QVERIFY2(atCountZero > 0 && atCountZero < 1.0, answer.constData());
+        QByteArray answers = read();
+        if (answer.count('\n') > 1)
+            answers += read();
+        QCOMPARE(answers, answer);
+    }
 
-        m_port->exchange("S 048  700"); // the count that gives 4 mA, 1 V across the fixture
-        QVERIFY(qAbs(LeadingNumber(QString::fromLatin1(read())) - 1.0) < 0.01);
-        m_port->exchange("S 045  20"); // 20 mA point at count 4095: above 5 V, so it can be trimmed down
-        QVERIFY(LeadingNumber(QString::fromLatin1(read())) > 5.0);
+    void voltmeterCommandsAndSilence() {
+        QVERIFY(startFixture());
+        // Remote and local need no answer; a reading has a little noise unless told otherwise.
+        m_voltmeter->write("SYSTem:REMOTE\n");
+        QCOMPARE(m_voltmeter->readFor(kSilenceMs), QByteArray());
+        QVERIFY(m_emulator->control("volt-noise 0.0005"));
+        const QByteArrayList requests{"S 025  20", "S 026  4", "S 045  4", "S 57 3"};
+        for (const QByteArray& request : requests)
+            QVERIFY(!m_port->exchange(request).isEmpty());
+        // The factory's 4 mA count of 700 at 0.005 mA a count: 3.5 mA.
+        QList<double> readings;
+        for (int i = 0; i < 5; ++i)
+            readings << LeadingNumber(QString::fromLatin1(read()));
+        QVERIFY(std::all_of(readings.begin(), readings.end(),
+                            [](double v) { return std::abs(v - 0.875) < 0.005; }));
+        QVERIFY(std::adjacent_find(readings.begin(), readings.end()) == readings.end());
+
+        QVERIFY(m_emulator->control("volt-silent on"));
+        QVERIFY(m_emulator->control("readings 2.5"));
+        QCOMPARE(read(), QByteArray("+2.50000000E+00\n"));
+        QCOMPARE(read(kSilenceMs), QByteArray());
+        QVERIFY(m_emulator->control("clear"));
+        QVERIFY(!read().isEmpty());
+        m_voltmeter->write("SYSTem:LOCal\n");
+        QCOMPARE(m_voltmeter->readFor(kSilenceMs), QByteArray());
+        QCOMPARE(m_emulator->voltmeterCommands(),
+                 QStringList{"SYSTem:REMOTE"} + QStringList(8, "READ?") + QStringList{"SYSTem:LOCal"});
+        QCOMPARE(m_emulator->requests(), QStringList({"S 025  20", "S 026  4", "S 045  4", "S 57 3"}));
+    }
+
+    void pacedVoltmeterTakesItsMeasurementTime() {
+        QVERIFY(startFixture({}, EmulatorProcess::Pacing::Paced));
+        m_voltmeter->write("READ?\n");
+        // Not before the measurement is made, then the whole reading.
+        QCOMPARE(m_voltmeter->readFor(100), QByteArray());
+        QByteArray answer;
+        for (int i = 0; i < 50 && !answer.endsWith('\n'); ++i)
+            answer += m_voltmeter->readFor(20);
+        QCOMPARE(answer.size(), qsizetype(16));
     }
 
     // ---- the meter logic on the library, with the test's own clock
@@ -504,7 +595,11 @@ private slots:
         QTest::newRow("base lacks curve 2 span") << "base" << QByteArray("R 228") << QByteArray("R 228 0\r");
         QTest::newRow("G curve 2 span") << "G" << QByteArray("R 228") << QByteArray("R 228 120.000000\r");
         QTest::newRow("G gas curve") << "G" << QByteArray("R 211") << QByteArray("R 211 0\r");
-        QTest::newRow("base lacks ref temp 1") << "base" << QByteArray("R 208") << QByteArray("R 208 0\r");
+        // Firmware without the three curves does not know their indexes and stays silent.
+        QTest::newRow("base lacks ref temp 1") << "base" << QByteArray("R 208") << QByteArray();
+        QTest::newRow("base lacks curve 2 points") << "base" << QByteArray("R  150") << QByteArray();
+        QTest::newRow("base's own index among them")
+            << "base" << QByteArray("R 130") << QByteArray("R 130 0\r");
         QTest::newRow("S ref temp 3") << "S" << QByteArray("R 210") << QByteArray("R 210 22.000000\r");
         QTest::newRow("S curve 3 last flow")
             << "S" << QByteArray("R 207") << QByteArray("R 207 108000.000000\r");

@@ -24,6 +24,8 @@ class TestEndToEnd : public QObject {
 private slots:
     void connectsAndScans();
     void rejectsMalformedPortOption();
+    void versionOfBothPrograms_data();
+    void versionOfBothPrograms();
     void signalsSayFarewell_data();
     void signalsSayFarewell();
 };
@@ -70,6 +72,25 @@ void TestEndToEnd::signalsSayFarewell() {
     QCOMPARE(tool.exitCode(), 0);
     // The access level granted at the last login does not stay open in the meter.
     QCOMPARE(meter.requests().last(), QString("S 24 ?"));
+}
+
+void TestEndToEnd::versionOfBothPrograms_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tool") << KZ9_SERVICE_PATH << "kz9-service";
+    QTest::newRow("emulator") << KZ9_EMULATOR_PATH << "kz9-emulator";
+}
+
+void TestEndToEnd::versionOfBothPrograms() {
+    QFETCH(QString, program);
+    QFETCH(QString, name);
+    QProcess process;
+    process.start(program, {"--version"});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    // The one version set in the build, as the main window's title shows it too.
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
+             QString("%1 %2").arg(name, KZ9_VERSION));
 }
 
 void TestEndToEnd::rejectsMalformedPortOption() {

@@ -4,6 +4,8 @@
 #include "SerialPortControl.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -23,6 +25,7 @@ private slots:
     void closedPortFailsWithoutCrash();
     void pendingLineStaysBounded();
     void vanishedDeviceClosesPort();
+    void replugReopensSameDevice();
     void settledAddsTwoPauses();
     void rawPairTakesLineAndKeepsReplyOnTimeout();
     void nestedWaitNeverShortensOuter();
@@ -187,6 +190,30 @@ void TestLink::vanishedDeviceClosesPort() {
     QVERIFY(!f.module->Transact("R 001\r", reply));
     QTRY_VERIFY(!f.module->MSComm1().PortOpen());
     QVERIFY(!f.module->Transact("R 001\r", reply));
+}
+
+void TestLink::replugReopensSameDevice() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("meter");
+    LinkFixture f({"--link", link});
+    SerialPortControl& port = f.module->MSComm1();
+    QSignalSpy lost(&port, &SerialPortControl::portLost);
+    QSignalSpy restored(&port, &SerialPortControl::portRestored);
+    QString reply;
+    QVERIFY(f.module->Transact("R 001\r", reply));
+    QVERIFY(f.emulator.control("unplug"));
+    f.module->Transact("R 001\r", reply);
+    QTRY_COMPARE(lost.size(), 1);
+    QVERIFY(port.lost());
+    // While the device is gone an attempt fails at once: no reply wait is armed.
+    f.module->SendRequest("R 001\r");
+    QVERIFY(!f.module->Timer1().isActive());
+    QVERIFY(!f.module->AwaitReply(reply));
+    QVERIFY(f.emulator.control("replug"));
+    QVERIFY(restored.wait(3000));
+    QVERIFY(port.PortOpen());
+    QVERIFY(f.module->Transact("R 001\r", reply));
+    QCOMPARE(lost.size(), 1);
 }
 
 void TestLink::settledAddsTwoPauses() {

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 namespace {
 const QString kNanQuestion =
     "Invalid value detected (NaN), Index = 4     Do you want to disable Nan Detect ?";
@@ -44,6 +46,8 @@ private slots:
     void cancelledChangeSendsNothing();
     void exitStopsSlowDisplayAtOnce();
     void closingWindowIsExit();
+    void replugDuringScan();
+    void exitWhileDeviceIsGone();
     void gridClickDuringDisplaySendsNothing();
     void displayDuringPassWaitsForItsEnd();
     void scanSwitch();
@@ -257,6 +261,64 @@ void TestMainWindow::closingWindowIsExit() {
     f.form1()->close();
     QVERIFY(f.programEnded);
     QVERIFY(f.emulator.log().endsWith("S 24 ?\r"));
+    QVERIFY(!f.module->MSComm1().PortOpen());
+}
+
+namespace {
+// CPU seconds this process has used so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+const QString kLostTitle = QString::fromUtf8("Port COM3 lost, reconnecting\u2026");
+} // namespace
+
+void TestMainWindow::replugDuringScan() {
+    QTemporaryDir dir;
+    MainWindowFixture f({"--link", dir.filePath("meter")});
+    QVERIFY(f.waitForFirstPass());
+    Form1* form = f.form1();
+    const QString normalTitle = form->windowTitle();
+    QVERIFY(f.emulator.control("unplug"));
+    QTRY_VERIFY_WITH_TIMEOUT(form->windowTitle().endsWith(kLostTitle), 3000);
+    const QString lostTitle = form->windowTitle();
+    // The scan goes on failing at once while the device is gone, without spinning.
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = ProcessCpuSeconds();
+    QTest::qWait(2000);
+    const double cpuShare = (ProcessCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000);
+    QVERIFY2(cpuShare < 0.2, qPrintable(QString::number(cpuShare)));
+    QCOMPARE(lostTitle, normalTitle + " - " + kLostTitle);
+    f.emulator.clearLog();
+    QVERIFY(f.emulator.control("replug"));
+    // Within a reopen interval and a scan pass the meter hears the scan again.
+    QTRY_VERIFY_WITH_TIMEOUT(f.requests().size() >= 3, 2500);
+    QCOMPARE(form->windowTitle(), normalTitle);
+    // The next whole pass reads every variable again.
+    QSignalSpy passes(&form->scan(), &LiveScan::passEnded);
+    QVERIFY(passes.wait(5000));
+    QVERIFY(passes.wait(5000));
+    FlexGrid* grid = form->MSFlexGrid1;
+    for (int line = 0; line < grid->Rows(); ++line)
+        for (int column = 0; column < grid->Cols(); ++column)
+            QVERIFY2(grid->TextMatrix(line, column) != "No response", qPrintable(grid->TextMatrix(line, 0)));
+}
+
+void TestMainWindow::exitWhileDeviceIsGone() {
+    QTemporaryDir dir;
+    MainWindowFixture f({"--link", dir.filePath("meter")});
+    QVERIFY(f.waitForFirstPass());
+    QVERIFY(f.emulator.control("unplug"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.form1()->windowTitle().endsWith(kLostTitle), 3000);
+    QTest::mouseClick(f.form1()->Command3, Qt::LeftButton);
+    QVERIFY(f.programEnded);
+    QVERIFY(!f.module->MSComm1().PortOpen());
+    // The program's end also ends the reconnecting.
+    QVERIFY(f.emulator.control("replug"));
+    QTest::qWait(1500);
     QVERIFY(!f.module->MSComm1().PortOpen());
 }
 

@@ -369,6 +369,9 @@ void TestPlatform::describeSaysWhatAnEntryStandsFor() {
     QCOMPARE(ports.describe(1), QStringLiteral("COM1 stands for no device on this computer."));
     QCOMPARE(ports.describe(2), "COM2 is " + device.fileName());
     QCOMPARE(ports.describe(3), "COM3 is " + dir.filePath("gone") + " (not present)");
+    // An empty path takes the override away again.
+    ports.setOverride(2, QString());
+    QCOMPARE(ports.describe(2), QStringLiteral("COM2 stands for no device on this computer."));
 }
 
 void TestPlatform::scriptedPromptsAnswerInOrder() {

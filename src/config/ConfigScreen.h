@@ -22,6 +22,10 @@ public:
     virtual void CalPause(int ms) = 0;
     // The pause of the EE commands, on Timer_delay.
     virtual void DelayPause(int ms) = 0;
+    // The two pauses of a voltmeter reading in the output calibration: the output's settling after
+    // a count change (WaitMs, on the link's Timer_wait) and the voltmeter's answer time (a CalPause).
+    virtual void SettlePause(int ms) = 0;
+    virtual void VoltmeterPause(int ms) = 0;
     // The flashing "PLEASE WAIT".
     virtual void EnableWaitFlashMessage() = 0;
     virtual void DisableWaitFlashMessage() = 0;
@@ -33,6 +37,25 @@ public:
     // False once the screen has been closed; code returning from a wait checks it before touching
     // any control.
     virtual bool isOpen() const = 0;
+
+    // While held, a closed screen keeps its window and everything the window owns (see WindowHold).
+    virtual void holdWindow() = 0;
+    virtual void releaseWindow() = 0;
+};
+
+// Keeps the screen's window, and what it owns, for a scope: a close meanwhile only marks the screen
+// closed, and the window goes when the last hold ends. The screen's own handlers hold it through
+// their waits; a procedure that must still end soundly after a close (put the meter back, release
+// an instrument on one of the screen's ports) holds it for its whole run.
+class WindowHold {
+public:
+    explicit WindowHold(ConfigScreen& screen) : m_screen(screen) { screen.holdWindow(); }
+    ~WindowHold() { m_screen.releaseWindow(); }
+    WindowHold(const WindowHold&) = delete;
+    WindowHold& operator=(const WindowHold&) = delete;
+
+private:
+    ConfigScreen& m_screen;
 };
 
 // Whether a handler of the screen may go on after a wait: the handler object itself, the screen's

@@ -6,9 +6,13 @@
 #include "ConfigLayout.h"
 #include "Form1.h"
 #include "FormBuilder.h"
+#include "Form_cal.h"
+#include "Form_rs485.h"
+#include "LinkHold.h"
 #include "MaintenanceCommands.h"
 #include "Module1.h"
 #include "NumberText.h"
+#include "OutputCalibration.h"
 #include "Prompts.h"
 #include "SelectionLists.h"
 #include "SerialPortControl.h"
@@ -33,9 +37,17 @@ constexpr std::pair<int, int> kConfigIndexRanges[] = {{22, 22}, {25, 40},   {42,
                                                       {60, 99}, {102, 105}, {107, 115}, {121, 127}};
 } // namespace
 
-Form_unit_select::HandlerScope::~HandlerScope() {
-    if (--m_screen.m_handlerDepth == 0)
-        m_screen.releaseIfClosed();
+namespace {
+// The screen's own end lowers LinkBusy, but never under a hold another window still has.
+void LowerLinkBusy(Module1& module) {
+    if (module.LinkHolds() == 0)
+        module.LinkBusy = kFalse;
+}
+} // namespace
+
+void Form_unit_select::releaseWindow() {
+    if (--m_handlerDepth == 0)
+        releaseIfClosed();
 }
 
 Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
@@ -70,9 +82,10 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     new ZeroCheckRun(*this);
     new AutoCalibration(*this);
     new ConfigFiles(*this, ConfigIndexList, Timer1, form1.parameterTable());
+    new OutputCalibration(*this);
     if (m_module.FactoryMode) {
         for (QPushButton* button : {Command_clear_maxtemp, Command_ee_init, Command_sav_ee, Command_adcf_calc,
-                                    Command_tsicalc, Command_hiressmpl, Command_loressmpl})
+                                    Command_tsicalc, Command_hiressmpl, Command_loressmpl, Command_420cal})
             button->show();
     }
 
@@ -81,6 +94,17 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     connect(Command_exit, &QPushButton::clicked, this, &Form_unit_select::Exit);
     // The program's Exit closes the screen first, so that no tick of its own nests in the farewell.
     connect(&form1, &Form1::exitStarted, this, &Form_unit_select::Exit);
+    // The curve editor and the RS485 window wait for the meter: they open from the event loop.
+    connect(
+        Command_cal_table, &QPushButton::clicked, this,
+        [this] {
+            if (m_form1)
+                Form_cal::Enter(m_module, m_form1->printer(), this);
+        },
+        Qt::QueuedConnection);
+    connect(
+        Command_rs485, &QPushButton::clicked, this, [this] { Form_rs485::Open(m_module, this); },
+        Qt::QueuedConnection);
 }
 
 Form_unit_select::~Form_unit_select() = default;
@@ -230,8 +254,8 @@ void Form_unit_select::setUpTimers() {
 }
 
 void Form_unit_select::Load() {
-    HandlerScope scope(*this);
-    m_module.LinkBusy = kFalse;
+    const WindowHold hold(*this);
+    LowerLinkBusy(m_module);
     if (m_form1)
         m_form1->scanSwitch().screenOpened(false);
     Timer1.stop();
@@ -280,27 +304,21 @@ void Form_unit_select::applyModelRules() {
 void Form_unit_select::UpdateCfgScreen() {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     applyModelRules();
-    // Held for the whole refresh so that the live readings stay off the link. A refresh that runs
-    // inside another (asked for by a list's event) leaves the hold to the outer one, and so does
-    // one that the page guard swallows.
-    const Flag16 busyBefore = m_module.LinkBusy;
-    m_module.LinkBusy = kTrue;
-    if (Timer_page_Update.isActive()) {
-        m_module.LinkBusy = busyBefore;
+    // The page guard swallows a refresh asked for again within its time.
+    if (Timer_page_Update.isActive())
         return;
-    }
     Timer_page_Update.start();
-    if (!m_refresh.ReadAll())
-        return; // closed on the way; the close has let go of the link
-    m_module.LinkBusy = busyBefore;
+    // Held for the whole refresh so that the live readings stay off the link.
+    const LinkHold linkHold(m_module);
+    m_refresh.ReadAll();
 }
 
 void Form_unit_select::ReadFrequencyOutput() {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_refresh.ReadFrequencyOutput();
 }
 
@@ -312,10 +330,18 @@ void Form_unit_select::DelayPause(int ms) {
     pause(Timer_delay, qRound(ms * m_delayScale));
 }
 
+void Form_unit_select::SettlePause(int ms) {
+    pause(m_module.Timer_wait(), qRound(ms * m_voltmeterPauseScale));
+}
+
+void Form_unit_select::VoltmeterPause(int ms) {
+    pause(Timer_cal, qRound(ms * m_voltmeterPauseScale));
+}
+
 void Form_unit_select::pause(QTimer& timer, int ms) {
     if (!m_open)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     // Closing the screen ends the pause.
     m_module.PauseOn(timer, ms, [this] { return !m_open; });
 }
@@ -332,14 +358,14 @@ void Form_unit_select::DisableWaitFlashMessage() {
 }
 
 void Form_unit_select::onLiveTick() {
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_live.Tick();
 }
 
 void Form_unit_select::onPrint() {
     if (!m_form1)
         return;
-    HandlerScope scope(*this);
+    const WindowHold hold(*this);
     m_form1->printer().PrintFormAndTell(this, m_module.prompts());
 }
 
@@ -351,7 +377,7 @@ void Form_unit_select::Exit() {
         timer->stop();
     hide();
     // Whatever was running on the screen's behalf has ended with it.
-    m_module.LinkBusy = kFalse;
+    LowerLinkBusy(m_module);
     if (m_form1) {
         m_form1->Command_configure->setText(kConfigureCaption);
         m_form1->scanSwitch().screenClosed();
@@ -370,7 +396,7 @@ void Form_unit_select::releaseIfClosed() {
     m_released = true;
     // An exchange that ran inside one of the screen's waits may have put back the hold it found
     // there; nothing of the screen holds the link any more.
-    m_module.LinkBusy = kFalse;
+    LowerLinkBusy(m_module);
     deleteLater();
 }
 

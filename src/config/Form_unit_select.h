@@ -53,6 +53,14 @@ public:
     // Tests only: scales the long pauses of the EE commands on Timer_delay (30 s, 5 s), so that a
     // run takes a fraction of a second. The link's time-out and other pauses keep their length.
     void setDelayScale(double scale) { m_delayScale = scale; }
+    void SettlePause(int ms) override;
+    void VoltmeterPause(int ms) override;
+    // Tests only: scales the two pauses of every voltmeter reading of the output calibration
+    // (1,000 ms settling, 500 ms for the answer), so that a run of dozens of readings takes
+    // seconds. The link's time-out and the screen's other pauses keep their length.
+    void setVoltmeterPauseScale(double scale) { m_voltmeterPauseScale = scale; }
+    void holdWindow() override { ++m_handlerDepth; }
+    void releaseWindow() override;
 
     // Closes the screen as "Exit" does: the main window's scan runs again and the window goes once
     // no handler of its own is still inside a wait.
@@ -107,19 +115,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Keeps the window (and everything it owns) alive while one of its handlers is inside a wait;
-    // a close meanwhile only marks it closed, and the last handler to end lets it go.
-    class HandlerScope {
-    public:
-        explicit HandlerScope(Form_unit_select& screen) : m_screen(screen) { ++screen.m_handlerDepth; }
-        ~HandlerScope();
-        HandlerScope(const HandlerScope&) = delete;
-        HandlerScope& operator=(const HandlerScope&) = delete;
-
-    private:
-        Form_unit_select& m_screen;
-    };
-
     void bindControls();
     void setUpTimers();
     void applyModelRules();
@@ -136,7 +131,9 @@ private:
     QPointer<SettingEdits> m_edits;
     QHash<QString, double> m_lastValues;
     double m_delayScale = 1.0;
+    double m_voltmeterPauseScale = 1.0;
     bool m_open = true;
     bool m_released = false;
+    // Holds of the window: its handlers inside a wait, a procedure still ending.
     int m_handlerDepth = 0;
 };

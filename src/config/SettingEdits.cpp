@@ -2,6 +2,7 @@
 
 #include "BoxText.h"
 #include "ConfigScreen.h"
+#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"

@@ -22,6 +22,8 @@ bool OpenMeterPort(Module1& module) {
     port.setHandshaking(0);
     port.setRTSEnable(false);
     port.setRThreshold(0);
+    // A replugged adapter is opened again on its own; a lost modem call is the user's to redial.
+    port.setReconnect(!module.UseModem);
     return opened;
 }
 
@@ -84,6 +86,7 @@ bool ReadFirmwareVersion(Module1& module) {
 
 void SendFarewell(Module1& module) {
     module.RunFarewell([&module] {
+        module.RunFarewellSteps();
         module.TransactSettled(QStringLiteral("S 24 ?\r"), module.ReplyText);
         if (module.UseModem)
             module.MSComm1().Output(QStringLiteral("ATH\r"));

@@ -105,7 +105,9 @@ bool Module1::SendRequest(const QString& request) {
     m_comm->Input();
     m_comm->setInBufferCount(0);
     LineReady = kFalse;
-    if (halted()) {
+    // Stopped for the exit, or the device is gone: the attempt fails at once, as a time-out would,
+    // without waiting for a reply that cannot come.
+    if (halted() || m_comm->lost()) {
         m_timer1.stop();
         return false;
     }
@@ -174,6 +176,24 @@ Form_file_select& Module1::fileSelect() {
     if (!m_fileSelect)
         m_fileSelect = std::make_unique<Form_file_select>();
     return *m_fileSelect;
+}
+
+int Module1::addFarewellStep(std::function<void()> step) {
+    const int id = m_nextFarewellStep++;
+    m_farewellSteps.emplace(id, std::move(step));
+    return id;
+}
+
+void Module1::removeFarewellStep(int id) {
+    m_farewellSteps.erase(id);
+}
+
+void Module1::RunFarewellSteps() {
+    // Each step runs once, even if a step's own wait lets another farewell start.
+    std::map<int, std::function<void()>> steps;
+    steps.swap(m_farewellSteps);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        it->second();
 }
 
 void Module1::TrimAtCr(QString& text) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class ComPortMap;
@@ -50,6 +51,12 @@ public:
     bool ActivitiesStopped() const { return m_stopped; }
     // Runs the farewell's own exchanges and pauses after StopActivities.
     void RunFarewell(const std::function<void()>& farewell);
+    // What a running procedure must put back on the meter or the bench before the program leaves
+    // (a meter switched to simulation, say): the farewell runs these steps, newest first, before it
+    // closes the access level. FarewellStep adds one for a scope.
+    int addFarewellStep(std::function<void()> step);
+    void removeFarewellStep(int id);
+    void RunFarewellSteps();
 
     // True when the request passes the checks made before it may be sent; index gets its index.
     static bool CheckRequest(const QString& request, int* index = nullptr);
@@ -98,7 +105,11 @@ public:
     // Longest run of characters without CR that is kept while waiting for the end of a line.
     static constexpr int kMaxPendingLine = 4096;
 
+    // How many LinkHold scopes are taken on the link now.
+    int LinkHolds() const { return m_linkHolds; }
+
 private:
+    friend class LinkHold;
     void onComm();
     void takeInput();
     // True while nothing but the farewell may use the link.
@@ -111,22 +122,24 @@ private:
     QTimer m_timer1;
     QTimer m_timerWait;
     std::unique_ptr<Form_file_select> m_fileSelect;
+    int m_linkHolds = 0;
     bool m_stopped = false;
     bool m_inFarewell = false;
+    std::map<int, std::function<void()>> m_farewellSteps;
+    int m_nextFarewellStep = 0;
 };
 
-// Holds the configuration screen's live readings off the link for a scope and gives LinkBusy back
-// the state it found, however the scope ends.
-class LinkHold {
+// A farewell step for a scope: the program's farewell runs it if the program leaves while the
+// scope is still open.
+class FarewellStep {
 public:
-    explicit LinkHold(Module1& module) : m_module(module), m_before(module.LinkBusy) {
-        module.LinkBusy = kTrue;
-    }
-    ~LinkHold() { m_module.LinkBusy = m_before; }
-    LinkHold(const LinkHold&) = delete;
-    LinkHold& operator=(const LinkHold&) = delete;
+    FarewellStep(Module1& module, std::function<void()> step)
+        : m_module(module), m_id(module.addFarewellStep(std::move(step))) {}
+    ~FarewellStep() { m_module.removeFarewellStep(m_id); }
+    FarewellStep(const FarewellStep&) = delete;
+    FarewellStep& operator=(const FarewellStep&) = delete;
 
 private:
     Module1& m_module;
-    Flag16 m_before;
+    int m_id;
 };

@@ -1,6 +1,7 @@
 #include "Acquisition.h"
 
 #include "FlexGrid.h"
+#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"

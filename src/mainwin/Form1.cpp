@@ -207,6 +207,15 @@ void Form1::Load(Form_com_select* select) {
         if (window)
             window->Label_device->setText(m_module.ports().describe(m_module.ComPort));
     }
+    connect(&port, &SerialPortControl::portLost, this, [this] {
+        setLinkStatus(m_module.UseModem
+                          ? tr("Port COM%1 lost: the modem call has ended").arg(m_module.ComPort)
+                          : tr("Port COM%1 lost, reconnecting\u2026").arg(m_module.ComPort));
+    });
+    connect(&port, &SerialPortControl::reopenFailed, this, [this](const QString& reason) {
+        setLinkStatus(tr("Port COM%1 lost, reconnecting\u2026 %2").arg(m_module.ComPort).arg(reason));
+    });
+    connect(&port, &SerialPortControl::portRestored, this, [this] { setLinkStatus({}); });
     if (m_module.UseModem)
         MeterConnection::DialModem(m_module, window);
     show();

@@ -62,7 +62,11 @@ bool ComPortMap::addOverride(const QString& option) {
 }
 
 void ComPortMap::setOverride(int number, const QString& path) {
-    if (number >= 1 && number <= kLastPort && !path.isEmpty())
+    if (number < 1 || number > kLastPort)
+        return;
+    if (path.isEmpty())
+        m_overrides.remove(number);
+    else
         m_overrides.insert(number, path);
 }
 

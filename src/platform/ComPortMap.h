@@ -25,6 +25,7 @@ public:
 
     // "COM<n>=PATH"; false (and nothing changes) when the text has another form or n is not 1..15.
     bool addOverride(const QString& option);
+    // An empty path takes the override of that number away.
     void setOverride(int number, const QString& path);
     const QMap<int, QString>& overrides() const { return m_overrides; }
 

@@ -106,7 +106,10 @@ FormPrinter::Result FormPrinter::print(const QString& documentName,
 }
 
 void FormPrinter::PrintFormAndTell(QWidget* window, Prompts& prompts) {
-    const Result result = PrintForm(window);
+    Tell(PrintForm(window), prompts);
+}
+
+void FormPrinter::Tell(const Result& result, Prompts& prompts) {
     if (!result.ok)
         prompts.MsgBox(QStringLiteral("The window could not be printed: %1").arg(result.error));
     else if (!result.pdfPath.isEmpty())

@@ -31,6 +31,8 @@ public:
     Result PrintForm(QWidget* window);
     // PrintForm, then tells the user where the page went when it is not on a printer, or why not.
     void PrintFormAndTell(QWidget* window, Prompts& prompts);
+    // Tells the user where a printout went when it is not on a printer, or why it failed.
+    static void Tell(const Result& result, Prompts& prompts);
     // The lines from the top of the page, then the image with its top-left corner at imagePosTwips,
     // measured in twips of the page (1440 to the inch) from the printable area's corner.
     Result PrintTextAndImage(const QStringList& lines, const QPixmap& image, QPoint imagePosTwips,

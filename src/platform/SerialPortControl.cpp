@@ -2,12 +2,24 @@
 
 #include "ComPortMap.h"
 
+#include <QFileInfo>
+
 #include <QStringList>
 
 SerialPortControl::SerialPortControl(const ComPortMap* ports, QObject* parent)
     : QObject(parent), m_ports(ports) {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortControl::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortControl::onError);
+    m_reopenTimer.setInterval(kReopenIntervalMs);
+    connect(&m_reopenTimer, &QTimer::timeout, this, &SerialPortControl::tryReopen);
+}
+
+void SerialPortControl::setReconnect(bool reconnect) {
+    m_reconnect = reconnect;
+    if (!reconnect)
+        m_reopenTimer.stop();
+    else if (m_lost)
+        m_reopenTimer.start();
 }
 
 bool SerialPortControl::setSettings(const QString& settings) {
@@ -59,6 +71,9 @@ bool SerialPortControl::PortOpen() const {
 }
 
 bool SerialPortControl::setPortOpen(bool open) {
+    // What the caller asks for ends any reconnecting of a lost device.
+    m_lost = false;
+    m_reopenTimer.stop();
     if (!open) {
         if (m_port.isOpen())
             m_port.close();
@@ -71,6 +86,10 @@ bool SerialPortControl::setPortOpen(bool open) {
         m_lastError = tr("COM%1 stands for no device").arg(m_commPort);
         return false;
     }
+    return openDevice();
+}
+
+bool SerialPortControl::openDevice() {
     m_port.setPortName(m_devicePath);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_lastError = m_port.errorString();
@@ -81,6 +100,36 @@ bool SerialPortControl::setPortOpen(bool open) {
     // Bytes left from before the open can arrive right after it.
     m_port.clear();
     return true;
+}
+
+void SerialPortControl::loseDevice() {
+    if (m_port.isOpen())
+        m_port.close();
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_reportedReason.clear();
+    if (m_reconnect)
+        m_reopenTimer.start();
+    emit portLost();
+}
+
+void SerialPortControl::tryReopen() {
+    if (!m_lost || m_port.isOpen())
+        return;
+    // A missing device is the normal state while the adapter is out; anything else is worth telling.
+    if (!QFileInfo::exists(m_devicePath))
+        return;
+    if (!openDevice()) {
+        if (m_port.error() != QSerialPort::DeviceNotFoundError && m_lastError != m_reportedReason) {
+            m_reportedReason = m_lastError;
+            emit reopenFailed(m_lastError);
+        }
+        return;
+    }
+    m_lost = false;
+    m_reopenTimer.stop();
+    emit portRestored();
 }
 
 void SerialPortControl::setHandshaking(int mode) {
@@ -119,8 +168,12 @@ bool SerialPortControl::Output(const QString& text) {
     if (!m_port.isOpen())
         return false;
     const QByteArray bytes = text.toLatin1();
-    if (m_port.write(bytes) != bytes.size())
+    if (m_port.write(bytes) != bytes.size()) {
+        // The device went away between two reads.
+        if (m_port.error() == QSerialPort::ResourceError || m_port.error() == QSerialPort::WriteError)
+            loseDevice();
         return false;
+    }
     m_port.flush();
     return true;
 }
@@ -134,7 +187,7 @@ void SerialPortControl::onError(QSerialPort::SerialPortError error) {
     if (error == QSerialPort::NoError || error == QSerialPort::UnsupportedOperationError)
         return;
     m_lastError = m_port.errorString();
-    // A vanished device keeps raising read errors; close once and let exchanges time out.
+    // A vanished device keeps raising read errors; close once and wait for it to come back.
     if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && m_port.isOpen())
-        m_port.close();
+        loseDevice();
 }

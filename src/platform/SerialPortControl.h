@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 
 class ComPortMap;
 
@@ -52,14 +53,30 @@ public:
     QString devicePath() const { return m_devicePath; }
     QString lastError() const { return m_lastError; }
 
+    // A port whose device went away (a pulled USB adapter) is closed and, when reconnecting is on,
+    // opened again on the same device path with the same settings once a second until it is back.
+    void setReconnect(bool reconnect);
+    bool lost() const { return m_lost; }
+    static constexpr int kReopenIntervalMs = 1000;
+
 signals:
     // Raised on every arrival of characters while RThreshold is 1.
     void OnComm();
+    // The device went away; the port is closed.
+    void portLost();
+    // A reopen failed for another reason than a missing device (permission, busy); raised once
+    // for each new reason.
+    void reopenFailed(const QString& reason);
+    // The port is open again on its device.
+    void portRestored();
 
 private:
     void applySettings();
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    void loseDevice();
+    void tryReopen();
+    bool openDevice();
 
     const ComPortMap* m_ports;
     QSerialPort m_port;
@@ -71,4 +88,8 @@ private:
     int m_inputLen = 0;
     QString m_devicePath;
     QString m_lastError;
+    bool m_reconnect = false;
+    bool m_lost = false;
+    QString m_reportedReason;
+    QTimer m_reopenTimer;
 };

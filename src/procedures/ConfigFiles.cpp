@@ -1,6 +1,7 @@
 #include "ConfigFiles.h"
 
 #include "Form_cfg_compare.h"
+#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"

@@ -1,5 +1,6 @@
 #include "MaintenanceCommands.h"
 
+#include "LinkHold.h"
 #include "Module1.h"
 #include "Prompts.h"
 

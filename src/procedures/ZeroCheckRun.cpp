@@ -1,5 +1,6 @@
 #include "ZeroCheckRun.h"
 
+#include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"

@@ -18,6 +18,15 @@ QStringList RefreshRequests(const QString& flowAt20, const QString& flowAt4) {
             "R 112", "R 042", "R 045", "R 046",  "R 058", "R 107", "R 108"};
 }
 
+int LastSetValue(const QStringList& requests, int index) {
+    const QString prefix = QStringLiteral("S %1 ").arg(index, 3, 10, QLatin1Char('0'));
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+        if (it->startsWith(prefix))
+            return it->mid(prefix.size()).trimmed().toInt();
+    }
+    return -1;
+}
+
 OpenScreenFixture::OpenScreenFixture(const QStringList& emulatorArgs, const QStringList& controls,
                                      bool factory, EmulatorProcess::Pacing pacing)
     : MainWindowFixture(emulatorArgs, false, pacing) {

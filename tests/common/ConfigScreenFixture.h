@@ -17,6 +17,10 @@ class QPushButton;
 // The 43 reads of a full refresh in their order, with the 4-20 mA flow indexes of the active curve.
 QStringList RefreshRequests(const QString& flowAt20 = "R 025", const QString& flowAt4 = "R 026");
 
+// The value of the last set request to an index in a log of requests ("S 048  700"), as a whole
+// number; -1 when the log has none.
+int LastSetValue(const QStringList& requests, int index);
+
 // The configuration screen opened on a loaded main window at access level 2. Its live readings
 // are stopped once it has opened, so that the meter's log holds only what a test causes.
 struct OpenScreenFixture : MainWindowFixture {

@@ -9,12 +9,27 @@ namespace {
 constexpr int kStartTimeoutMs = 5000;
 constexpr int kControlTimeoutMs = 5000;
 
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList CompleteLines(const QByteArray& log, char terminator) {
+    QStringList lines = QString::fromLatin1(log).split(QLatin1Char(terminator));
+    lines.removeLast(); // what follows the last terminator is no complete line
+    return lines;
+}
+
 } // namespace
 
 EmulatorProcess::EmulatorProcess(const QStringList& arguments, Pacing pacing) {
     m_logPath = m_dir.filePath(QStringLiteral("requests.log"));
     QStringList args = arguments;
     args << QStringLiteral("--log") << m_logPath;
+    if (arguments.contains(QStringLiteral("--voltmeter"))) {
+        m_voltmeterLogPath = m_dir.filePath(QStringLiteral("voltmeter.log"));
+        args << QStringLiteral("--voltmeter-log") << m_voltmeterLogPath;
+    }
     if (pacing == Pacing::Fast)
         args << QStringLiteral("--fast");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -54,21 +69,28 @@ bool EmulatorProcess::control(const QString& line) {
 }
 
 QByteArray EmulatorProcess::log() const {
-    QFile file(m_logPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadAll(m_logPath);
 }
 
 QStringList EmulatorProcess::requests() const {
-    QStringList lines = QString::fromLatin1(log()).split(u'\r');
-    lines.removeLast(); // what follows the last CR is no complete request
-    return lines;
+    return CompleteLines(log(), '\r');
+}
+
+QByteArray EmulatorProcess::voltmeterLog() const {
+    return ReadAll(m_voltmeterLogPath);
+}
+
+QStringList EmulatorProcess::voltmeterCommands() const {
+    return CompleteLines(voltmeterLog(), '\n');
 }
 
 void EmulatorProcess::clearLog() {
     // The emulator appends, so its next write lands at the start of the emptied file.
-    QFile file(m_logPath);
-    if (file.exists())
-        file.resize(0);
+    for (const QString& path : {m_logPath, m_voltmeterLogPath}) {
+        QFile file(path);
+        if (!path.isEmpty() && file.exists())
+            file.resize(0);
+    }
 }
 
 void EmulatorProcess::stop() {

@@ -32,6 +32,10 @@ public:
     QByteArray log() const;
     // The log cut into lines at CR, each without its CR; a last line without CR is left out.
     QStringList requests() const;
+    // With --voltmeter: every byte the voltmeter has received, and the same cut into lines at LF.
+    QByteArray voltmeterLog() const;
+    QStringList voltmeterCommands() const;
+    // Empties both logs.
     void clearLog();
 
     void stop();
@@ -41,6 +45,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_logPath;
+    QString m_voltmeterLogPath;
     QProcess m_process;
     QByteArray m_output;
     QString m_devicePath;

@@ -5,7 +5,9 @@
 
 LinkFixture::LinkFixture(const QStringList& emulatorArgs, bool open, EmulatorProcess::Pacing pacing)
     : emulator(emulatorArgs, pacing) {
-    ports.setOverride(kPort, emulator.devicePath());
+    // Through the --link path when there is one: a replugged device appears there again.
+    const qsizetype link = emulatorArgs.indexOf(QStringLiteral("--link"));
+    ports.setOverride(kPort, link >= 0 ? emulatorArgs.value(link + 1) : emulator.devicePath());
     module = std::make_unique<Module1>(&prompts, &settings, &ports);
     module->ComPort = kPort;
     if (open) {

@@ -1,6 +1,7 @@
 #include "ControlInterpreter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -10,6 +11,7 @@ struct Context {
     MeterModel& model;
     FaultPlan& faults;
     const ControlInterpreter::RawSender& sendRaw;
+    const ControlInterpreter::DeviceHook& device;
     QStringList words; // the fixed arguments
     QByteArray text;   // TEXT or VALUE: the rest of the line, escapes decoded
 };
@@ -40,6 +42,22 @@ std::optional<bool> ParseSwitch(const QString& word) {
     return std::nullopt;
 }
 
+std::optional<double> ParseReal(const QString& word) {
+    bool ok = false;
+    const double value = word.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<OutputChannel> ParseChannel(const QString& word) {
+    if (word == u"flow")
+        return OutputChannel::Flow;
+    if (word == u"temp")
+        return OutputChannel::Temperature;
+    return std::nullopt;
+}
+
 // Runs apply with the index in the first word, or says what is wrong with it.
 template <typename Apply> QString WithIndex(const Context& c, bool anyAllowed, Apply apply) {
     const auto index = ParseIndex(c.words.value(0), anyAllowed);
@@ -63,6 +81,12 @@ template <typename Apply> QString WithSwitch(const QString& word, Apply apply) {
         return QStringLiteral("expected on or off");
     apply(*on);
     return {};
+}
+
+QString Plug(const Context& c, bool plugged) {
+    if (!c.device)
+        return QStringLiteral("no device to unplug here");
+    return c.device(plugged);
 }
 
 struct CommandRow {
@@ -165,12 +189,75 @@ const QList<CommandRow>& CommandTable() {
          1,
          false,
          [](Context& c) {
-             if (c.words[0] != u"flow" && c.words[0] != u"temp")
+             const auto channel = ParseChannel(c.words[0]);
+             if (!channel)
                  return QStringLiteral("expected flow or temp");
-             c.model.setProbe(c.words[0] == u"flow" ? OutputChannel::Flow : OutputChannel::Temperature);
+             c.model.setProbe(*channel);
              return QString();
          }},
-        {{"clear", "", "remove every fault", false},
+        {{"output", "flow|temp OFFSET GAIN",
+          "the output stage drives OFFSET mA at count 0 and GAIN mA more per count", false},
+         3,
+         3,
+         false,
+         [](Context& c) {
+             const auto channel = ParseChannel(c.words[0]);
+             const auto offset = ParseReal(c.words[1]);
+             const auto gain = ParseReal(c.words[2]);
+             if (!channel)
+                 return QStringLiteral("expected flow or temp");
+             if (!offset || !gain)
+                 return QStringLiteral("OFFSET and GAIN are numbers");
+             c.model.setOutputStage(*channel, {*offset, *gain});
+             return QString();
+         }},
+        {{"readings", "VOLTS...", "the voltmeter answers the next readings with these volts, in turn", false},
+         0,
+         0,
+         true,
+         [](Context& c) {
+             QList<double> volts;
+             for (const QString& word : QString::fromLatin1(c.text).split(u' ', Qt::SkipEmptyParts)) {
+                 const auto reading = ParseReal(word);
+                 if (!reading)
+                     return QStringLiteral("'%1' is no number").arg(word);
+                 volts << *reading;
+             }
+             if (volts.isEmpty())
+                 return QStringLiteral("expected at least one reading");
+             c.faults.scriptReadings(volts);
+             return QString();
+         }},
+        {{"volt-silent", "on|off", "the voltmeter answers nothing (scripted readings still go out)", true},
+         1,
+         1,
+         false,
+         [](Context& c) {
+             return WithSwitch(c.words[0], [&](bool on) { c.faults.setVoltmeterSilent(on); });
+         }},
+        {{"volt-noise", "VOLTS", "the spread (standard deviation) of the voltmeter's readings", false},
+         1,
+         1,
+         false,
+         [](Context& c) {
+             const auto volts = ParseReal(c.words[0]);
+             if (!volts || *volts < 0)
+                 return QStringLiteral("expected volts of 0 or more");
+             c.faults.setReadingNoise(*volts);
+             return QString();
+         }},
+
+        {{"unplug", "", "take the meter's device away, as a pulled USB adapter", false},
+         0,
+         0,
+         false,
+         [](Context& c) { return Plug(c, false); }},
+        {{"replug", "", "a new device at the same --link path, as an adapter plugged back in", false},
+         0,
+         0,
+         false,
+         [](Context& c) { return Plug(c, true); }},
+        {{"clear", "", "remove every fault, the voltmeter's too", false},
          0,
          0,
          false,
@@ -269,7 +356,7 @@ QString ControlInterpreter::execute(const QString& rawLine) {
     if (row == CommandTable().cend())
         return QStringLiteral("unknown command '%1'").arg(word);
 
-    Context context{m_model, m_faults, m_sendRaw, {}, {}};
+    Context context{m_model, m_faults, m_sendRaw, m_device, {}, {}};
     for (int i = 0; i < row->maxWords; ++i) {
         const QString argument = nextWord();
         if (argument.isEmpty())

@@ -13,7 +13,8 @@ namespace {
 const char* kDescription =
     "Emulates a KZ9 thermal mass flow meter on a pseudo-terminal for the service tool.\n"
     "The passwords 1111, 2222 and 3333 grant access levels 1, 2 and 3; an index the meter\n"
-    "does not have is answered with the value 0.\n"
+    "does not have is answered with the value 0, except that only the S model has calibration\n"
+    "curves 2 and 3 and the curves' reference temperatures (128-210): the others stay silent.\n"
     "\n"
     "Standard output: the meter's device path on the first line (the voltmeter's on the second\n"
     "with --voltmeter), then \"ok\" or \"error: ...\" for each control line read from standard\n"
@@ -31,15 +32,23 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription) + ControlInterpreter::usage());
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption model("model", "Meter variant: base, Vr, G, S or Vs (default base).", "VARIANT",
                                    "base");
-    const QCommandLineOption fast("fast", "No 9600 baud pacing: replies go out at once.");
+    const QCommandLineOption fast(
+        "fast", "No 9600 baud pacing: replies go out at once, and so do the voltmeter's readings.");
     const QCommandLineOption log("log", "Append every byte received to FILE, before any reply.", "FILE");
     const QCommandLineOption link("link", "Make PATH a symbolic link to the device.", "PATH");
     const QCommandLineOption modem("modem",
                                    "A modem in front of the meter: dial with ATDT, hang up with ATH.");
-    const QCommandLineOption voltmeter("voltmeter", "A bench voltmeter on a second pseudo-terminal.");
-    parser.addOptions({model, fast, log, link, modem, voltmeter});
+    const QCommandLineOption voltmeter(
+        "voltmeter", "A bench voltmeter on a second pseudo-terminal, wired to the meter's 4-20 mA outputs "
+                     "through the calibration test fixture (4 mA reads 1.0 V, 20 mA reads 5.0 V).");
+    const QCommandLineOption voltmeterLog("voltmeter-log",
+                                          "Append every byte the voltmeter receives to FILE.", "FILE");
+    const QCommandLineOption voltmeterLink("voltmeter-link",
+                                           "Make PATH a symbolic link to the voltmeter's device.", "PATH");
+    parser.addOptions({model, fast, log, link, modem, voltmeter, voltmeterLog, voltmeterLink});
 
     QList<std::pair<QCommandLineOption, QString>> controlOptions;
     for (const ControlInterpreter::CommandInfo& command : ControlInterpreter::commands()) {
@@ -64,6 +73,10 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
     options.modem = parser.isSet(modem);
     options.voltmeter = parser.isSet(voltmeter);
     options.logPath = parser.value(log);
+    options.voltmeterLogPath = parser.value(voltmeterLog);
+    options.voltmeterLinkPath = parser.value(voltmeterLink);
+    if (!options.voltmeter && (parser.isSet(voltmeterLog) || parser.isSet(voltmeterLink)))
+        Fail(parser, QStringLiteral("--voltmeter-log and --voltmeter-link need --voltmeter"));
     options.linkPath = parser.value(link);
     for (const auto& [option, word] : controlOptions) {
         if (option.valueName().isEmpty()) {

@@ -13,6 +13,8 @@ struct EmulatorOptions {
     bool modem = false;
     bool voltmeter = false;
     QString logPath;
+    QString voltmeterLogPath;
+    QString voltmeterLinkPath;
     QString linkPath;
     QStringList controlLines; // the control commands given as options, to apply before serving
 

@@ -16,3 +16,9 @@ bool FaultPlan::takeDrop(int index) {
 QByteArray FaultPlan::takeNoise() {
     return std::exchange(m_noise, {});
 }
+
+std::optional<double> FaultPlan::takeReading() {
+    if (m_readings.isEmpty())
+        return std::nullopt;
+    return m_readings.takeFirst();
+}

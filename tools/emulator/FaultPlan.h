@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 
 #include <optional>
 
-// The faults in force on the meter's line. Each rule names an index or kAnyIndex; a rule for the
-// index itself wins over one for any index.
+// The faults in force on the meter's line and on the bench voltmeter. Each rule of the meter names
+// an index or kAnyIndex; a rule for the index itself wins over one for any index.
 class FaultPlan {
 public:
     static constexpr int kAnyIndex = -1;
@@ -20,6 +21,11 @@ public:
     void addNoise(const QByteArray& text) { m_noise += text; }
     void setZeroEcho(bool on) { m_zeroEcho = on; }
     void setSilent(bool on) { m_silent = on; }
+    // The voltmeter: answers nothing; answers the next readings with these volts; the spread of
+    // its readings.
+    void setVoltmeterSilent(bool on) { m_voltmeterSilent = on; }
+    void scriptReadings(const QList<double>& volts) { m_readings += volts; }
+    void setReadingNoise(double volts) { m_readingNoise = volts; }
     void clear() { *this = FaultPlan(); }
 
     bool silent() const { return m_silent; }
@@ -32,6 +38,12 @@ public:
     std::optional<QByteArray> reply(int index) const { return lookup(m_replies, index); }
     // The noise to send before the next reply, handed out once.
     QByteArray takeNoise();
+    bool voltmeterSilent() const { return m_voltmeterSilent; }
+    // The next scripted reading, handed out once.
+    std::optional<double> takeReading();
+    double readingNoise() const { return m_readingNoise; }
+
+    static constexpr double kReadingNoiseVolts = 0.00005;
 
 private:
     template <typename T> static std::optional<T> lookup(const QHash<int, T>& rules, int index) {
@@ -50,4 +62,7 @@ private:
     QByteArray m_noise;
     bool m_zeroEcho = false;
     bool m_silent = false;
+    bool m_voltmeterSilent = false;
+    QList<double> m_readings;
+    double m_readingNoise = kReadingNoiseVolts;
 };

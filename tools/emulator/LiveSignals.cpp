@@ -211,9 +211,14 @@ double LiveSignals::outputVolts(OutputChannel channel, const QMap<int, QString>&
     const double count20 = Number(store, flow ? Idx::FlowCount20mA : Idx::TempCount20mA);
     const double mA = m_sample.milliamps[flow ? 0 : 1];
     const double count = std::clamp(std::round(count4 + (mA - 4) / 16 * (count20 - count4)), 0.0, 4095.0);
-    // The two output stages differ a little, as real ones do; each needs its own counts.
-    const double driven = flow ? 0.5 + count * 0.005 : 0.4 + count * 0.00505;
+    const OutputStage& stage = m_stages[flow ? 0 : 1];
+    const double driven =
+        std::clamp(stage.offsetMilliamps + count * stage.milliampsPerCount, 0.0, kMaxOutputMilliamps);
     return driven / 1000 * kSenseOhms;
+}
+
+void LiveSignals::setOutputStage(OutputChannel channel, const OutputStage& stage) {
+    m_stages[channel == OutputChannel::Flow ? 0 : 1] = stage;
 }
 
 double LiveSignals::zeroVolts(const QMap<int, QString>& store) const {

@@ -8,6 +8,13 @@
 
 enum class OutputChannel { Flow, Temperature };
 
+// A 4-20 mA output stage: the current it drives is linear in the converter count, with a gain
+// and an offset of its own (no two stages are alike), up to what the stage can drive.
+struct OutputStage {
+    double offsetMilliamps; // at count 0
+    double milliampsPerCount;
+};
+
 // The meter's measurement: a gas flow wandering around its set point with noise, the sensor
 // voltage the flow gives, the flow the calibration curve gives back from that voltage, the totals
 // integrated over time, the gas temperature and the sensor's electrical values, the 4-20 mA and
@@ -29,9 +36,12 @@ public:
     // not pinned.
     void advance(qint64 nowMs, QMap<int, QString>& store, const QSet<int>& pinned);
 
-    // The current the output drives at its present converter count, as the voltmeter of the test
-    // fixture reads it across 250 ohm.
+    // The voltage across the test fixture's 250 ohm from the current the output drives at its
+    // active count: the count interpolated between the 4 mA and 20 mA counts by the current the
+    // output stands for, so that an output at its 4 mA or 20 mA point drives exactly that count.
     double outputVolts(OutputChannel channel, const QMap<int, QString>& store) const;
+    void setOutputStage(OutputChannel channel, const OutputStage& stage);
+    static constexpr double kMaxOutputMilliamps = 24.0; // the stage's drive limit
 
     // The sensor voltage at zero flow, what a zero check measures.
     double zeroVolts(const QMap<int, QString>& store) const;
@@ -59,4 +69,6 @@ private:
     double m_filteredNm3h = 0;
     double m_totalNm3[2] = {15234.5, 812.25}; // gas curve 1 and gas curve 2
     Sample m_sample;
+    // The two stages differ a little, as real ones do; each needs its own counts.
+    OutputStage m_stages[2] = {{0.5, 0.005}, {0.4, 0.00505}};
 };

@@ -32,9 +32,14 @@ MeterModel::MeterModel(MeterVariant variant, Clock clock)
 
 QByteArray MeterModel::handleLine(const QByteArray& line) {
     const auto request = MeterRequest::parse(line);
-    if (!request)
+    if (!request || !answers(request->index))
         return {};
     return formatReply(*request, answer(*request));
+}
+
+bool MeterModel::answers(int index) const {
+    const bool curveIndex = index >= Idx::Curve2First && index <= Idx::Curve3Temperature;
+    return !curveIndex || m_values.contains(index);
 }
 
 QString MeterModel::answer(const MeterRequest& request) {

@@ -20,8 +20,9 @@
 // characters. A set request stores the value in the index's kind (numbers with six decimals or one,
 // codes whole, texts as received) and is answered with what was stored; read-only indexes (the live
 // variables, the access level, the firmware text, the zero-check results, any locked index) keep
-// their value and answer with it. An index the meter does not have is answered with the value 0 and stores
-// nothing.
+// their value and answer with it. An index the meter does not have is answered with the value 0 and
+// stores nothing, except the indexes of calibration curves 2 and 3 and of the curves' reference
+// temperatures on a meter without them: its firmware does not know them and stays silent.
 class MeterModel {
 public:
     using Clock = std::function<qint64()>; // milliseconds, monotonic
@@ -31,6 +32,9 @@ public:
     // The reply to one request line (without its CR), CR included; empty when the meter stays
     // silent because it cannot parse the line.
     QByteArray handleLine(const QByteArray& line);
+
+    // False when the meter stays silent on a request for this index.
+    bool answers(int index) const;
 
     // The two halves of handleLine, for callers that tamper with the reply: answer performs the
     // request and gives the value text, formatReply builds the reply line around a value.
@@ -54,6 +58,9 @@ public:
     // or simulated value moves the probe to that output, as the calibration procedure re-wires it.
     double outputVolts();
     void setProbe(OutputChannel channel) { m_probe = channel; }
+    void setOutputStage(OutputChannel channel, const OutputStage& stage) {
+        m_live.setOutputStage(channel, stage);
+    }
 
     MeterVariant variant() const { return m_variant; }
 

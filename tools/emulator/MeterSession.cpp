@@ -90,7 +90,7 @@ void MeterSession::answer(const QByteArray& line) {
     if (m_faults.silent())
         return;
     const auto request = MeterRequest::parse(line);
-    if (!request)
+    if (!request || !m_model.answers(request->index))
         return;
     // The meter acts on the request even when its reply is lost on the way back.
     const QString value = m_model.answer(*request);

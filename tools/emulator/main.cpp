@@ -25,24 +25,51 @@ int Fail(const QString& message) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kz9-emulator"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KZ9_VERSION));
     const EmulatorOptions options = EmulatorOptions::parse(app);
     // Leaves through the destructors, so that the --link symlink is removed.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::requested, &app, &QCoreApplication::quit);
 
     QString error;
-    PseudoTerminal pty;
-    if (!pty.open(&error))
+    auto pty = std::make_unique<PseudoTerminal>();
+    if (!pty->open(&error))
         return Fail(error);
-    if (!options.linkPath.isEmpty() && !pty.link(options.linkPath, &error))
+    if (!options.linkPath.isEmpty() && !pty->link(options.linkPath, &error))
         return Fail(error);
 
     MeterModel model(options.variant);
     FaultPlan faults;
-    MeterSession session(pty.masterFd(), model, faults, {options.paced, options.modem, options.logPath});
-    if (!session.openLog(&error))
+    const SessionOptions sessionOptions{options.paced, options.modem, options.logPath};
+    auto session = std::make_unique<MeterSession>(pty->masterFd(), model, faults, sessionOptions);
+    if (!session->openLog(&error))
         return Fail(error);
-    ControlInterpreter interpreter(model, faults, [&](const QByteArray& bytes) { session.sendRaw(bytes); });
+    ControlInterpreter interpreter(model, faults, [&](const QByteArray& bytes) {
+        if (session)
+            session->sendRaw(bytes);
+    });
+    // A replug is a new pseudo-terminal at the same link path; the meter keeps its state.
+    interpreter.setDeviceHook([&](bool plugged) -> QString {
+        if (!plugged) {
+            session.reset();
+            pty.reset();
+            return {};
+        }
+        if (pty)
+            return QStringLiteral("the device is plugged in");
+        if (options.linkPath.isEmpty())
+            return QStringLiteral("replug needs --link");
+        auto fresh = std::make_unique<PseudoTerminal>();
+        QString problem;
+        if (!fresh->open(&problem) || !fresh->link(options.linkPath, &problem))
+            return problem;
+        auto freshSession = std::make_unique<MeterSession>(fresh->masterFd(), model, faults, sessionOptions);
+        if (!freshSession->openLog(&problem))
+            return problem;
+        pty = std::move(fresh);
+        session = std::move(freshSession);
+        return {};
+    });
     for (const QString& line : options.controlLines) {
         if (const QString problem = interpreter.execute(line); !problem.isEmpty())
             return Fail(problem);
@@ -50,12 +77,15 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<BenchVoltmeter> voltmeter;
     if (options.voltmeter) {
-        voltmeter = std::make_unique<BenchVoltmeter>([&model] { return model.outputVolts(); }, options.paced);
-        if (!voltmeter->open(&error))
+        voltmeter =
+            std::make_unique<BenchVoltmeter>([&model] { return model.outputVolts(); }, faults, options.paced);
+        if (!voltmeter->open(options.voltmeterLogPath, &error))
+            return Fail(error);
+        if (!options.voltmeterLinkPath.isEmpty() && !voltmeter->link(options.voltmeterLinkPath, &error))
             return Fail(error);
     }
 
-    PrintLine(pty.slavePath());
+    PrintLine(pty->slavePath());
     if (voltmeter)
         PrintLine(voltmeter->devicePath());
     StdinControl control(interpreter);

@@ -1,0 +1,90 @@
+#include "ScreenWindowsFixture.h"
+
+#include "Form1.h"
+#include "Form_unit_select.h"
+#include "LoadedWindow.h"
+#include "SetAndReadBack.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+
+ScreenWindowsFixture::ScreenWindowsFixture(const QStringList& emulatorArgs, int accessLevel,
+                                           EmulatorProcess::Pacing pacing)
+    : OpenScreenFixture(emulatorArgs, {}, false, pacing) {
+    if (!ready())
+        return;
+    module->AccessLevel = accessLevel;
+    screen->Timer1.start();
+}
+
+bool ScreenWindowsFixture::reset(int accessLevel) {
+    if (!ready())
+        return false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<LoadedWindow*>(widget))
+            window->Exit();
+    stopLiveReadings();
+    const auto noWindows = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::none_of(windows.cbegin(), windows.cend(),
+                            [](QWidget* window) { return qobject_cast<LoadedWindow*>(window); });
+    };
+    if (!waitUntil(noWindows, 2000))
+        return false;
+    emulator.control("clear");
+    // The meter's factory settings, the curves and the RS485 codes among them.
+    QString reply;
+    module->Exchange(QStringLiteral("S 57 140\r"), reply);
+    prompts = ScriptedPrompts();
+    module->AccessLevel = accessLevel;
+    screen->Timer1.start();
+    emulator.clearLog();
+    return ready();
+}
+
+void ScreenWindowsFixture::stopLiveReadings() {
+    if (!screen)
+        return;
+    screen->Timer1.stop();
+    // A tick that has begun ends first.
+    waitUntil([this] { return !module->Timer1().isActive(); }, 1000);
+    emulator.clearLog();
+}
+
+LoadedWindow* ScreenWindowsFixture::openWindow(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<LoadedWindow*>(widget);
+        if (window && window->isOpen() && window->objectName() == name)
+            return window;
+    }
+    return nullptr;
+}
+
+LoadedWindow* ScreenWindowsFixture::clickAndAwait(QWidget* button, const QString& name, int timeoutMs) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    // The click acts from the event loop, where its window opens and loads; nothing opens later.
+    QCoreApplication::processEvents();
+    LoadedWindow* window = openWindow(name);
+    if (window && !awaitIdle(window, timeoutMs))
+        return nullptr;
+    return window;
+}
+
+bool ScreenWindowsFixture::awaitIdle(LoadedWindow* window, int timeoutMs) {
+    const QPointer<LoadedWindow> watched(window);
+    // A queued handler has not begun yet; let it start first.
+    QCoreApplication::processEvents();
+    return waitUntil([&] { return !watched || !watched->isBusy(); }, timeoutMs);
+}
+
+bool ScreenWindowsFixture::gone(const QPointer<QObject>& object, int timeoutMs) {
+    return waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !object;
+        },
+        timeoutMs);
+}
