@@ -9,11 +9,13 @@
 #include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_file_select.h"
+#include "Form_rs485.h"
 #include "Form_trend.h"
 #include "Form_unit_select.h"
 #include "LiveScan.h"
 #include "NumberText.h"
 #include "ParameterList.h"
+#include "ScreenWindowsFixture.h"
 #include "WorkbookSaver.h"
 
 #include <QDir>
@@ -514,6 +516,14 @@ void TestAcquisition::configurationScreenSharesLink() {
     QVERIFY(MainWindowFixture::waitUntil([&] { return f.requests().count("R 013") >= 2; }));
     const qint64 rows = f.acq().samples();
     QVERIFY(f.waitRows(rows + 3));
+    // The RS485 window keeps the live readings off the link while it is open; the rows go on.
+    QTest::mouseClick(screen->Command_rs485, Qt::LeftButton);
+    QPointer<Form_rs485> rs485;
+    QVERIFY(MainWindowFixture::waitUntil(
+        [&] { return bool(rs485 = ScreenWindowsFixture::window<Form_rs485>("Form_rs485")); }));
+    QVERIFY(f.waitRows(f.acq().samples() + 3));
+    QVERIFY(f.module->LinkBusy);
+    QTest::mouseClick(rs485->Command_exit, Qt::LeftButton);
     QTest::mouseClick(screen->Command_exit, Qt::LeftButton);
     QVERIFY(f.stop());
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));

@@ -6,6 +6,7 @@
 #include "TimerWait.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace {
 constexpr int kReplyTimeoutMs = 200;
@@ -77,6 +78,8 @@ bool Module1::Transact(const QString& request, QString& reply) {
         return false;
     }
     const QChar letter = request.at(0);
+    ++m_transactDepth;
+    const auto ended = qScopeGuard([this] { --m_transactDepth; });
     const Flag16 busyOnEntry = LinkBusy;
     if (!LinkBusy) {
         LinkBusy = kTrue;

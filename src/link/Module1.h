@@ -38,6 +38,10 @@ public:
     // One raw exchange (SendRequest, then AwaitReply) from an empty reply, so that a missing reply
     // never passes for an earlier one. True when a line arrived.
     bool Exchange(const QString& request, QString& reply);
+    // True from the start of a Transact to its end, and from a request's sending to the end of
+    // the wait for its reply: an exchange of the link's own making must not start now, or it would
+    // take the reply meant for that one.
+    bool ExchangeInProgress() const { return m_transactDepth > 0 || m_timer1.isActive(); }
     // A pause that keeps every window live.
     void WaitMs(int ms);
     // The same pause on a window's own timer; it ends early when the program is ending or when
@@ -123,6 +127,7 @@ private:
     QTimer m_timerWait;
     std::unique_ptr<Form_file_select> m_fileSelect;
     int m_linkHolds = 0;
+    int m_transactDepth = 0;
     bool m_stopped = false;
     bool m_inFarewell = false;
     std::map<int, std::function<void()>> m_farewellSteps;

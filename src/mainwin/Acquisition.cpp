@@ -132,9 +132,9 @@ void Acquisition::runSample() {
         end();
         return;
     }
-    // The configuration screen is in the middle of its own exchanges (a refresh, an edit, a
-    // procedure): the row starts once they are done.
-    if (m_module.LinkBusy) {
+    // Another window is in the middle of an exchange (the configuration screen's live readings, an
+    // edit, a procedure): the row starts once it is done.
+    if (m_module.ExchangeInProgress()) {
         m_linkWait.start();
         return;
     }

@@ -20,9 +20,9 @@ class ScanSwitch;
 // "Acquire data to Excel file": chosen meter indexes read at a fixed period into a workbook, one row
 // per sample, with the variable grid showing the values in place of the live scan. Each sample is
 // one activity of the main window, so the other buttons work between samples and a sample never
-// cuts into another activity's exchanges, nor into the configuration screen's while it holds the
-// link. The workbook is saved at the first sample after each tick of the save timer and at the end,
-// on a worker thread; a journal beside it gets every row as it is taken.
+// cuts into another activity's exchanges, nor into an exchange of another window. The workbook is saved at
+// the first sample after each tick of the save timer and at the end, on a worker thread; a journal beside it
+// gets every row as it is taken.
 class Acquisition : public QObject {
     Q_OBJECT
 public:
@@ -83,7 +83,7 @@ private:
     ScanSwitch& m_scan;
     QTimer& m_sampleTimer;
     RunActivity m_runActivity;
-    // Retries a sample while the configuration screen holds the link.
+    // Retries a sample while another window's exchange runs.
     QTimer m_linkWait;
 
     State m_state = State::Idle;
