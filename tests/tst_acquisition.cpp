@@ -459,6 +459,8 @@ void TestAcquisition::unwritableFileKeepsEveryRow() {
 void TestAcquisition::otherButtonsBetweenSamples() {
     AcquisitionFixture f;
     QVERIFY(f.ready);
+    // A slow reply makes each row last a while, so that the clicks below come while one is read.
+    QVERIFY(f.emulator.control("delay 6 20"));
     f.start("12,6", "0.05", {f.path("shared.xls")});
     QVERIFY(f.waitRows(3));
     // Display Parameters and a change of a value, each clicked while a row is being read.
