@@ -460,13 +460,20 @@ void TestTraffic::screenshot() {
     const QString folder = qEnvironmentVariable("KZ9_SCREENSHOT_DIR");
     if (folder.isEmpty())
         QSKIP("KZ9_SCREENSHOT_DIR is not set");
-    MainWindowFixture f({"--model", "S"});
-    QVERIFY(f.waitForFirstPass());
+    // At the line's real pace, so that the reply times are those of a meter.
+    MainWindowFixture f({"--model", "S"}, true, EmulatorProcess::Pacing::Paced);
+    QVERIFY(f.waitForFirstPass(60000));
     QTest::mouseClick(f.form1()->Command_traffic, Qt::LeftButton);
     Form_traffic* window = f.form1()->traffic();
     QVERIFY(window);
-    // Live scanning: the passes go on while the window follows them.
-    QTest::qWait(3000);
+    // One lost reply during the live scan, and its second attempt, brought into view; the view stays
+    // there while the scan goes on below.
+    QVERIFY(f.emulator.control("drop 9 1"));
+    QAbstractItemModel& rows = *window->List_traffic->model();
+    QVERIFY(f.waitUntil([&] { return ShownRows(rows).contains("TX R 009<CR> / second attempt"); }));
+    const int lost = int(ShownRows(rows).indexOf("-- / no reply within 200 ms"));
+    window->List_traffic->scrollTo(rows.index(lost, 0), QAbstractItemView::PositionAtCenter);
+    QTest::qWait(300);
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(window->grab().save(QDir(folder).filePath("traffic.png")));
 }

@@ -57,6 +57,8 @@ QString WriteLines(const QString& name, const QStringList& lines) {
 Form_traffic::Form_traffic(Module1& module, QWidget* parent) : QWidget(parent), m_module(module) {
     setObjectName(QStringLiteral("Form_traffic"));
     setWindowTitle(QStringLiteral("Traffic"));
+    // Only the main window's Exit ends the program: it sends the farewell.
+    setAttribute(Qt::WA_QuitOnClose, false);
     m_model = new TrafficModel(module.recorder(), this);
     m_filter = new TrafficFilter(this);
     m_filter->setSourceModel(m_model);
@@ -109,7 +111,7 @@ Form_traffic::Form_traffic(Module1& module, QWidget* parent) : QWidget(parent), 
     QHeaderView* columns = List_traffic->horizontalHeader();
     columns->setStretchLastSection(true);
     const int charWidth = List_traffic->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {14, 4, 40, 10};
+    const int widths[] = {14, 4, 34, 10};
     for (int column = 0; column < int(std::size(widths)); ++column)
         columns->resizeSection(column, widths[column] * charWidth);
 

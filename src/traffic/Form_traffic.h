@@ -41,7 +41,7 @@ public:
     // New lines are taken in at most this often, so a busy link never costs a repaint per line.
     static constexpr int kRefreshMs = 100;
     static constexpr int kWidthTwips = 11055;
-    static constexpr int kHeightTwips = 6000;
+    static constexpr int kHeightTwips = 7680;
 
 protected:
     void showEvent(QShowEvent* event) override;
