@@ -57,6 +57,9 @@ QString Masked(const QString& text, bool* matched, bool request) {
 
 LinkRecorder::LinkRecorder(QObject* parent) : QObject(parent) {
     m_clock.start();
+    // The pattern's compilation (most of a millisecond) happens here, at start-up, rather than
+    // inside the first exchange.
+    SecretIndex().optimize();
 }
 
 QString LinkRecorder::MaskSecrets(const QString& line, bool* matched) {
