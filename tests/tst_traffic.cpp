@@ -54,11 +54,10 @@ QStringList ShownRows(const QAbstractItemModel& rows, int from = 0) {
     return shown;
 }
 
-// Lets the window take in what the link recorded.
-void Settle(Form_traffic& window) {
+// Lets an open traffic window take in what the link recorded.
+void Settle() {
     QTest::qWait(2 * Form_traffic::kRefreshMs);
     QCoreApplication::processEvents();
-    Q_UNUSED(window);
 }
 
 // Answers the file name picker with name as soon as it shows.
@@ -81,7 +80,7 @@ struct TrafficFixture : LinkFixture {
     QAbstractItemModel& rows() const { return *window.List_traffic->model(); }
     // The rows shown after those there were when mark was taken.
     QStringList since(int mark) {
-        Settle(window);
+        Settle();
         return ShownRows(rows(), mark);
     }
 
@@ -248,7 +247,7 @@ void TestTraffic::loginPasswordsMaskedInWindowAndFile() {
     // The meter got the password as the protocol needs it.
     QVERIFY(f.requests().contains("S 024 2222"));
     // Saved through the window's own button: the file holds the lines as masked.
-    Settle(*window);
+    Settle();
     QTemporaryDir dir;
     const QString name = dir.filePath("traffic.txt");
     PickWhenShown(*f.module, name);
@@ -262,7 +261,7 @@ void TestTraffic::loginPasswordsMaskedInWindowAndFile() {
 
     form->Exit();
     QVERIFY(f.programEnded);
-    Settle(*window);
+    Settle();
     const QStringList shown = ShownRows(*window->List_traffic->model());
     for (const QString& row : shown)
         QVERIFY2(!row.contains("2222") && !row.contains("Zq9x7"), qPrintable(row));
@@ -300,6 +299,9 @@ void TestTraffic::filterByIndex() {
     QTest::keyClicks(f.window.Text_filter, "x");
     QCOMPARE(f.window.Text_filter->text(), QString());
     QCOMPARE(f.rows().rowCount(), all);
+    // A number no index can have shows nothing, not everything.
+    QTest::keyClicks(f.window.Text_filter, "99999999999");
+    QCOMPARE(f.rows().rowCount(), 0);
 }
 
 void TestTraffic::pauseKeepsWhatIsShown() {

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kNoSuchIndex = -2;
+}
+
 TrafficModel::TrafficModel(const LinkRecorder& recorder, QObject* parent)
     : QAbstractTableModel(parent), m_recorder(recorder), m_next(recorder.firstSequence()) {}
 
@@ -86,8 +90,8 @@ std::set<int> TrafficFilter::ParseIndexes(const QString& text) {
     for (const QString& item : text.split(separators, Qt::SkipEmptyParts)) {
         bool ok = false;
         const int index = item.toInt(&ok);
-        if (ok)
-            indexes.insert(index);
+        // A number beyond any index names no line: it shows nothing rather than everything.
+        indexes.insert(ok ? index : kNoSuchIndex);
     }
     return indexes;
 }
