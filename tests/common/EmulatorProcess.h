@@ -35,6 +35,8 @@ public:
     // With --voltmeter: every byte the voltmeter has received, and the same cut into lines at LF.
     QByteArray voltmeterLog() const;
     QStringList voltmeterCommands() const;
+    // The file the meter's log is written to, for a reader that only wants what is new.
+    QString logPath() const { return m_logPath; }
     // Empties both logs.
     void clearLog();
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Counts the requests in the meter's log as it grows, reading only what is new each time: the
+// requests, and the second attempts among them (a request sent again right after itself).
+class RequestTally {
+public:
+    explicit RequestTally(QString logPath) : m_path(std::move(logPath)) {}
+
+    void update();
+    qint64 requests() const { return m_requests; }
+    qint64 secondAttempts() const { return m_repeats; }
+
+private:
+    QString m_path;
+    qint64 m_offset = 0;
+    QByteArray m_partial;
+    QByteArray m_last;
+    qint64 m_requests = 0;
+    qint64 m_repeats = 0;
+};
