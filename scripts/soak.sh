@@ -16,6 +16,8 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$
 mkdir -m 700 "$work/runtime" "$work/config"
 args=(--seconds "$seconds")
 [ -n "${SOAK_SEED:-}" ] && args+=(--seed "$SOAK_SEED")
+# SOAK_LOGS=DIR keeps the meter's request log and the fault log of the run there.
+[ -n "${SOAK_LOGS:-}" ] && args+=(--keep-logs "$SOAK_LOGS")
 
 # A session of its own, so that whatever the driver leaves behind (its emulator, after a crash or a
 # hang) goes with it.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -110,13 +111,16 @@ bool SoakRun::run() {
     allowFaultMessages();
     m_clock.start();
     m_watchdog->setActivity("connecting");
+    // Counted from the load on: the parameter list of the start may end before the first pass.
+    connect(&m_fixture->startup, &Startup::loaded, this, [this] {
+        Form1& form1 = *m_fixture->form1();
+        Form_unit_select::InstallOn(form1);
+        connect(&form1.parameterList(), &ParameterList::displayEnded, this, [this] { ++m_displaysEnded; });
+    });
     if (!m_fixture->connectWith({})) {
         Print(QStringLiteral("FAIL: the main window did not finish its first scan pass"));
         return false;
     }
-    Form1& form1 = *m_fixture->form1();
-    Form_unit_select::InstallOn(form1);
-    connect(&form1.parameterList(), &ParameterList::displayEnded, this, [this] { ++m_displaysEnded; });
     m_watchdog->setWatching(true);
     m_watchdog->setActivity("the first parameter list");
     if (!waitFor([this] { return m_displaysEnded > 0; }, 120000))
@@ -159,6 +163,15 @@ bool SoakRun::run() {
     m_rssPeakKb = std::max(m_rssPeakKb, m_rssEndKb);
     exitProgram();
     report(true);
+    if (!m_settings.keepLogsIn.isEmpty()) {
+        const QString requests = QDir(m_settings.keepLogsIn).filePath(QStringLiteral("requests.log"));
+        const QString faults = QDir(m_settings.keepLogsIn).filePath(QStringLiteral("faults.log"));
+        QFile::remove(requests);
+        QFile::remove(faults);
+        QFile::copy(m_fixture->emulator.logPath(), requests);
+        QFile::copy(m_faultLogPath, faults);
+        Print(QStringLiteral("soak: the meter's log and the fault log are in ") + m_settings.keepLogsIn);
+    }
 
     const long growth = m_rssEndKb - m_rssStartKb;
     if (growth > kGrowthLimitKb)

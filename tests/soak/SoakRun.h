@@ -21,6 +21,7 @@ struct SoakSettings {
     quint32 seed = 0;
     double faultPercent = 5;
     int outageEverySeconds = 150;
+    QString keepLogsIn; // where the meter's log and the fault log are copied at the end, if anywhere
 };
 
 // A long run of the real main window against the emulator at 9600 baud with random faults on the

@@ -34,7 +34,9 @@ int main(int argc, char* argv[]) {
                                      "The mean seconds between two outages of the device, 0 for none "
                                      "(default 150).",
                                      "SECONDS", "150");
-    parser.addOptions({seconds, seed, chance, outages});
+    const QCommandLineOption keepLogs(
+        "keep-logs", "Copy the meter's request log and the fault log into DIR at the end.", "DIR");
+    parser.addOptions({seconds, seed, chance, outages, keepLogs});
     parser.process(app);
 
     SoakSettings settings;
@@ -52,6 +54,8 @@ int main(int argc, char* argv[]) {
     settings.outageEverySeconds = parser.value(outages).toInt(&ok);
     if (!ok || settings.outageEverySeconds < 0)
         return Bad(QStringLiteral("--outage-every takes a whole number of seconds"));
+
+    settings.keepLogsIn = parser.value(keepLogs);
 
     SoakRun run(settings);
     return run.run() ? 0 : 1;
