@@ -15,6 +15,8 @@ void RequestTally::update() {
         ++m_requests;
         if (line == m_last)
             ++m_repeats;
+        if (line.startsWith("S "))
+            ++m_sets[line.mid(2).trimmed().split(' ').value(0).toInt()];
         m_last = line;
         start = end + 1;
     }

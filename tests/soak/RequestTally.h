@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 // Counts the requests in the meter's log as it grows, reading only what is new each time: the
-// requests, and the second attempts among them (a request sent again right after itself).
+// requests, the second attempts among them (a request sent again right after itself) and the set
+// requests by index.
 class RequestTally {
 public:
     explicit RequestTally(QString logPath) : m_path(std::move(logPath)) {}
@@ -12,6 +14,7 @@ public:
     void update();
     qint64 requests() const { return m_requests; }
     qint64 secondAttempts() const { return m_repeats; }
+    const QMap<int, int>& setsByIndex() const { return m_sets; }
 
 private:
     QString m_path;
@@ -20,4 +23,5 @@ private:
     QByteArray m_last;
     qint64 m_requests = 0;
     qint64 m_repeats = 0;
+    QMap<int, int> m_sets;
 };

@@ -28,6 +28,7 @@ const QStringList kOtherCutoffs = {QStringLiteral("0.4"), QStringLiteral("0.6"),
 const QString kFilter = QStringLiteral("0.5");
 const QStringList kOtherFilters = {QStringLiteral("0.2"), QStringLiteral("0.8"), QStringLiteral("1")};
 const QString kFilterPrompt = QStringLiteral("filter (0.01-1.0)");
+const QList<int> kSetIndexes = {24, kCutoffIndex, 40};
 
 // What a fault on the line makes the tool ask; the run answers as a technician would.
 const QString kNanQuestion = QStringLiteral("Invalid value detected (NaN)");
@@ -173,6 +174,13 @@ bool SoakRun::run() {
         Print(QStringLiteral("soak: the meter's log and the fault log are in ") + m_settings.keepLogsIn);
     }
 
+    // The meter gets only what the technician typed: the password, the cut-off and the filter, and
+    // the farewell's access reset on index 24.
+    for (auto it = m_tally->setsByIndex().cbegin(); it != m_tally->setsByIndex().cend(); ++it)
+        if (!kSetIndexes.contains(it.key()))
+            m_problems << QStringLiteral("%1 set requests to index %2, which nobody changed")
+                              .arg(it.value())
+                              .arg(it.key());
     const long growth = m_rssEndKb - m_rssStartKb;
     if (growth > kGrowthLimitKb)
         m_problems << QStringLiteral("resident memory grew by %1 (limit %2)")
@@ -410,6 +418,10 @@ void SoakRun::report(bool final) {
         faults << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     Print(QStringLiteral("faults injected: ") +
           (faults.isEmpty() ? QStringLiteral("none") : faults.join(", ")));
+    QStringList sets;
+    for (auto it = m_tally->setsByIndex().cbegin(); it != m_tally->setsByIndex().cend(); ++it)
+        sets << QStringLiteral("index %1: %2").arg(it.key()).arg(it.value());
+    Print(QStringLiteral("set requests: ") + sets.join(", "));
     QStringList runs;
     for (auto it = m_actionRuns.cbegin(); it != m_actionRuns.cend(); ++it)
         runs << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
