@@ -468,7 +468,8 @@ private slots:
         QStringList runs;
         for (const QString& name : {"first.log", "second.log"}) {
             const QString faultLog = dir.filePath(name);
-            QVERIFY(startMeter({"--random-faults", "4711", "--fault-chance", "100", "--fault-log", faultLog}));
+            QVERIFY(
+                startMeter({"--random-faults", "4711", "--fault-chance", "100", "--fault-log", faultLog}));
             QList<QByteArray> arrived;
             for (int i = 0; i < 12; ++i) {
                 m_port->write("R 029\r");
@@ -508,8 +509,8 @@ private slots:
         QTemporaryDir dir;
         const QString link = dir.filePath("meter");
         const QString faultLog = dir.filePath("faults.log");
-        QVERIFY(startMeter({"--link", link, "--random-faults", "5", "--fault-chance", "0", "--outage-every", "2",
-                            "--fault-log", faultLog}));
+        QVERIFY(startMeter({"--link", link, "--random-faults", "5", "--fault-chance", "0", "--outage-every",
+                            "2", "--fault-log", faultLog}));
         QFile log(faultLog);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QByteArray seen;
@@ -521,6 +522,31 @@ private slots:
         PtyClient again(link);
         QVERIFY(again.isOpen());
         QCOMPARE(again.exchange("R 023"), kFirmwareReply);
+    }
+
+    void randomFaultOptionsAreChecked_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("chance without seed")
+            << QStringList{"--fault-chance", "5"}
+            << "--fault-chance, --outage-every and --fault-log need --random-faults";
+        QTest::newRow("seed no number")
+            << QStringList{"--random-faults", "x"} << "the seed is a whole number from 0 to 4294967295";
+        QTest::newRow("chance past 100") << QStringList{"--random-faults", "1", "--fault-chance", "101"}
+                                         << "the fault chance is a percentage from 0 to 100";
+        QTest::newRow("negative outage interval")
+            << QStringList{"--random-faults", "1", "--outage-every", "-1"}
+            << "the outage interval is from 0 to 86400 seconds";
+    }
+    void randomFaultOptionsAreChecked() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QProcess emulator;
+        emulator.start(KZ9_EMULATOR_PATH, arguments);
+        QVERIFY(emulator.waitForFinished(5000));
+        QCOMPARE(emulator.exitCode(), 2);
+        QVERIFY2(emulator.readAllStandardError().startsWith(("kz9-emulator: " + message).toUtf8()),
+                 qPrintable(message));
     }
 
     void symlinkNamesTheDevice() {
