@@ -48,6 +48,18 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
                                           "Append every byte the voltmeter receives to FILE.", "FILE");
     const QCommandLineOption voltmeterLink("voltmeter-link",
                                            "Make PATH a symbolic link to the voltmeter's device.", "PATH");
+    parser.addOptions({model, fast, log, link, modem, voltmeter, voltmeterLog, voltmeterLink});
+
+    QList<std::pair<QCommandLineOption, QString>> controlOptions;
+    for (const ControlInterpreter::CommandInfo& command : ControlInterpreter::commands()) {
+        if (command.arguments.isEmpty())
+            continue; // "clear" means nothing before the start
+        const QCommandLineOption option =
+            command.flag ? QCommandLineOption(command.word, command.help)
+                         : QCommandLineOption(command.word, command.help, command.arguments);
+        parser.addOption(option);
+        controlOptions.append({option, command.word});
+    }
     const QCommandLineOption randomFaults(
         "random-faults",
         "Put faults on the line at random, drawn from SEED: lost replies, replies in pieces, noise bytes, "
@@ -64,19 +76,7 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
                                          "SECONDS", "150");
     const QCommandLineOption faultLog("fault-log",
                                       "With --random-faults: append a line to FILE for each fault.", "FILE");
-    parser.addOptions({model, fast, log, link, modem, voltmeter, voltmeterLog, voltmeterLink, randomFaults,
-                       faultChance, outageEvery, faultLog});
-
-    QList<std::pair<QCommandLineOption, QString>> controlOptions;
-    for (const ControlInterpreter::CommandInfo& command : ControlInterpreter::commands()) {
-        if (command.arguments.isEmpty())
-            continue; // "clear" means nothing before the start
-        const QCommandLineOption option =
-            command.flag ? QCommandLineOption(command.word, command.help)
-                         : QCommandLineOption(command.word, command.help, command.arguments);
-        parser.addOption(option);
-        controlOptions.append({option, command.word});
-    }
+    parser.addOptions({randomFaults, faultChance, outageEvery, faultLog});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         Fail(parser, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));

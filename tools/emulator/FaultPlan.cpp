@@ -1,5 +1,7 @@
 #include "FaultPlan.h"
 
+#include "FaultJournal.h"
+
 #include <array>
 #include <utility>
 
@@ -35,12 +37,13 @@ std::optional<double> FaultPlan::takeReading() {
     return m_readings.takeFirst();
 }
 
-void FaultPlan::setRandom(quint32 seed, double chance) {
+void FaultPlan::setRandom(quint32 seed, double chance, FaultJournal* journal) {
     m_random.seed(seed);
     m_randomChance = chance;
+    m_journal = journal;
 }
 
-FaultPlan::RandomDraw FaultPlan::drawRandom() {
+FaultPlan::RandomDraw FaultPlan::drawRandom(int index) {
     if (m_randomChance <= 0 || std::uniform_real_distribution<double>(0, 1)(m_random) >= m_randomChance)
         return {};
     static constexpr std::array kinds{RandomFault::Drop, RandomFault::Split, RandomFault::Noise,
@@ -64,6 +67,8 @@ FaultPlan::RandomDraw FaultPlan::drawRandom() {
     default:
         break;
     }
+    if (m_journal)
+        m_journal->note(faultName(draw.fault), index);
     return draw;
 }
 

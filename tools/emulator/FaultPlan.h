@@ -7,6 +7,8 @@
 #include <optional>
 #include <random>
 
+class FaultJournal;
+
 // The faults in force on the meter's line and on the bench voltmeter. Each rule of the meter names
 // an index or kAnyIndex; a rule for the index itself wins over one for any index.
 class FaultPlan {
@@ -38,9 +40,10 @@ public:
         int amount = 0;   // pieces of a split, milliseconds of a delay
         QByteArray noise; // the bytes of a noise fault
     };
-    void setRandom(quint32 seed, double chance);
-    // The random fault for the next reply, drawn once per reply.
-    RandomDraw drawRandom();
+    // The journal, when there is one, gets a line for each fault drawn.
+    void setRandom(quint32 seed, double chance, FaultJournal* journal = nullptr);
+    // The random fault for the next reply (to a request for index), drawn once per reply.
+    RandomDraw drawRandom(int index);
     static const char* faultName(RandomFault fault);
 
     bool silent() const { return m_silent; }
@@ -82,4 +85,5 @@ private:
     double m_readingNoise = kReadingNoiseVolts;
     double m_randomChance = 0;
     std::mt19937 m_random;
+    FaultJournal* m_journal = nullptr;
 };

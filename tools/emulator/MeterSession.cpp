@@ -1,7 +1,5 @@
 #include "MeterSession.h"
 
-#include "FaultJournal.h"
-
 #include <QDebug>
 
 #include <algorithm>
@@ -100,9 +98,7 @@ void MeterSession::answer(const QByteArray& line) {
     if (m_faults.takeDrop(index))
         return;
     using Random = FaultPlan::RandomFault;
-    const FaultPlan::RandomDraw random = m_faults.drawRandom();
-    if (random.fault != Random::None && m_options.journal)
-        m_options.journal->note(FaultPlan::faultName(random.fault), index);
+    const FaultPlan::RandomDraw random = m_faults.drawRandom(index);
     if (random.fault == Random::Drop)
         return;
 

@@ -14,13 +14,10 @@
 
 #include <deque>
 
-class FaultJournal;
-
 struct SessionOptions {
-    bool paced = true;               // 9600 baud timing both ways
-    bool modem = false;              // a modem sits in front of the meter
-    QString logPath;                 // every byte received is appended here
-    FaultJournal* journal = nullptr; // notes each random fault put on a reply
+    bool paced = true;  // 9600 baud timing both ways
+    bool modem = false; // a modem sits in front of the meter
+    QString logPath;    // every byte received is appended here
 };
 
 // The meter's serial line on the master side of the pseudo-terminal: receives requests at the

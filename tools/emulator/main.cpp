@@ -42,12 +42,7 @@ int main(int argc, char* argv[]) {
 
     MeterModel model(options.variant);
     FaultPlan faults;
-    FaultJournal journal;
-    if (!options.faultLogPath.isEmpty() && !journal.open(options.faultLogPath, &error))
-        return Fail(error);
-    if (options.randomSeed)
-        faults.setRandom(*options.randomSeed, options.faultChance);
-    const SessionOptions sessionOptions{options.paced, options.modem, options.logPath, &journal};
+    const SessionOptions sessionOptions{options.paced, options.modem, options.logPath};
     auto session = std::make_unique<MeterSession>(pty->masterFd(), model, faults, sessionOptions);
     if (!session->openLog(&error))
         return Fail(error);
@@ -78,6 +73,11 @@ int main(int argc, char* argv[]) {
         return {};
     };
     interpreter.setDeviceHook(plug);
+    FaultJournal journal;
+    if (!options.faultLogPath.isEmpty() && !journal.open(options.faultLogPath, &error))
+        return Fail(error);
+    if (options.randomSeed)
+        faults.setRandom(*options.randomSeed, options.faultChance, &journal);
     // Its own stream of numbers, so that the faults on the replies come out the same with or without.
     std::unique_ptr<DeviceOutages> outages;
     if (options.randomSeed && !options.linkPath.isEmpty() && options.outageMeanMs > 0)
