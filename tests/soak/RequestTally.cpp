@@ -13,7 +13,8 @@ void RequestTally::update() {
     for (qsizetype end = m_partial.indexOf('\r'); end >= 0; end = m_partial.indexOf('\r', start)) {
         const QByteArray line = m_partial.mid(start, end - start);
         ++m_requests;
-        if (line == m_last)
+        m_lastWasRepeat = line == m_last;
+        if (m_lastWasRepeat)
             ++m_repeats;
         if (line.startsWith("S "))
             ++m_sets[line.mid(2).trimmed().split(' ').value(0).toInt()];

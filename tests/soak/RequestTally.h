@@ -15,6 +15,8 @@ public:
     qint64 requests() const { return m_requests; }
     qint64 secondAttempts() const { return m_repeats; }
     const QMap<int, int>& setsByIndex() const { return m_sets; }
+    // Whether the last request so far was a second attempt.
+    bool lastWasRepeat() const { return m_lastWasRepeat; }
 
 private:
     QString m_path;
@@ -23,5 +25,6 @@ private:
     QByteArray m_last;
     qint64 m_requests = 0;
     qint64 m_repeats = 0;
+    bool m_lastWasRepeat = false;
     QMap<int, int> m_sets;
 };

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -37,6 +38,12 @@ const QString kInvalidPassword = QStringLiteral("Invalid Password");
 
 constexpr int kWarmUpMaxMs = 120000;
 constexpr int kProgressEveryMs = 60000;
+
+// The bytes malloc has handed out and not got back: a leak shows here, while the resident set also
+// grows with the code and font pages a long run touches for the first time.
+qint64 HeapInUse() {
+    return qint64(mallinfo2().uordblks);
+}
 
 long ResidentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -80,7 +87,13 @@ SoakRun::SoakRun(const SoakSettings& settings) : m_settings(settings), m_random(
     m_tally = std::make_unique<RequestTally>(m_fixture->emulator.logPath());
     m_watchdog = std::make_unique<HangWatchdog>(m_fixture->emulator.logPath().toStdString(),
                                                 std::chrono::milliseconds(kHangLimitMs));
-    connect(&m_fixture->module->Timer1(), &QTimer::timeout, this, [this] { ++m_replyTimeouts; });
+    // The request that went unanswered is the last one in the meter's log by now. Every second
+    // attempt follows a first one that timed out or got a bad reply, which tells the bad replies.
+    connect(&m_fixture->module->Timer1(), &QTimer::timeout, this, [this] {
+        ++m_replyTimeouts;
+        m_tally->update();
+        m_firstAttemptTimeouts += !m_tally->lastWasRepeat();
+    });
 }
 
 SoakRun::~SoakRun() {
@@ -137,6 +150,7 @@ bool SoakRun::run() {
     waitFor([&] { return m_clock.elapsed() >= warmUpMs; },
             int(std::max<qint64>(0, warmUpMs - m_clock.elapsed())));
     m_rssStartKb = m_rssPeakKb = ResidentKb();
+    m_heapStart = HeapInUse();
     Print(QStringLiteral("soak: warm-up over after %1 s, resident memory %2")
               .arg(m_clock.elapsed() / 1000)
               .arg(Megabytes(m_rssStartKb)));
@@ -161,6 +175,7 @@ bool SoakRun::run() {
         }
     }
     m_rssEndKb = ResidentKb();
+    m_heapEnd = HeapInUse();
     m_rssPeakKb = std::max(m_rssPeakKb, m_rssEndKb);
     exitProgram();
     report(true);
@@ -404,14 +419,15 @@ void SoakRun::report(bool final) {
     Print(QStringLiteral("duration: %1 s").arg(m_clock.elapsed() / 1000));
     Print(QStringLiteral("requests sent: %1").arg(m_tally->requests()));
     Print(QStringLiteral(
-              "failures seen: reply time-outs %1, second attempts %2, parameter cells \"No Response\" %3, "
-              "cells \"????\" %4, logins refused %5, screens closed by the meter %6")
+              "failures seen: reply time-outs %1, second attempts %2, bad replies %7, parameter cells "
+              "\"No Response\" %3, cells \"????\" %4, logins refused %5, screens closed by the meter %6")
               .arg(m_replyTimeouts)
               .arg(m_tally->secondAttempts())
               .arg(m_noResponseCells)
               .arg(m_unreadableCells)
               .arg(m_loginsRefused)
-              .arg(m_screensClosedByMeter));
+              .arg(m_screensClosedByMeter)
+              .arg(std::max<qint64>(0, m_tally->secondAttempts() - m_firstAttemptTimeouts)));
     QStringList faults;
     const QMap<QString, int> kinds = faultsByKind();
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
@@ -435,4 +451,6 @@ void SoakRun::report(bool final) {
     Print(QStringLiteral("resident memory: after warm-up %1, at the end %2, growth %3, peak %4")
               .arg(Megabytes(m_rssStartKb), Megabytes(m_rssEndKb), Megabytes(m_rssEndKb - m_rssStartKb),
                    Megabytes(m_rssPeakKb)));
+    Print(QStringLiteral("heap in use: after warm-up %1, at the end %2")
+              .arg(Megabytes(long(m_heapStart / 1024)), Megabytes(long(m_heapEnd / 1024))));
 }

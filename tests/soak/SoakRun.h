@@ -83,6 +83,7 @@ private:
     int m_displaysEnded = 0;
     int m_editsEnded = 0;
     qint64 m_replyTimeouts = 0;
+    qint64 m_firstAttemptTimeouts = 0;
     int m_loginsRefused = 0;
     int m_screensClosedByMeter = 0;
     qint64 m_noResponseCells = 0;
@@ -94,4 +95,6 @@ private:
     long m_rssStartKb = 0;
     long m_rssEndKb = 0;
     long m_rssPeakKb = 0;
+    qint64 m_heapStart = 0;
+    qint64 m_heapEnd = 0;
 };
