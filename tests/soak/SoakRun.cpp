@@ -45,15 +45,21 @@ qint64 HeapInUse() {
     return qint64(mallinfo2().uordblks);
 }
 
-long ResidentKb() {
+// A figure of /proc/self/status in kB ("VmRSS:", the resident set; "RssAnon:", its part that is
+// the process's own memory rather than pages of the libraries and fonts it maps).
+long StatusKb(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+
+long ResidentKb() {
+    return StatusKb("VmRSS:");
 }
 
 QString Megabytes(long kb) {
@@ -150,6 +156,7 @@ bool SoakRun::run() {
     waitFor([&] { return m_clock.elapsed() >= warmUpMs; },
             int(std::max<qint64>(0, warmUpMs - m_clock.elapsed())));
     m_rssStartKb = m_rssPeakKb = ResidentKb();
+    m_anonStartKb = StatusKb("RssAnon:");
     m_heapStart = HeapInUse();
     Print(QStringLiteral("soak: warm-up over after %1 s, resident memory %2")
               .arg(m_clock.elapsed() / 1000)
@@ -175,6 +182,7 @@ bool SoakRun::run() {
         }
     }
     m_rssEndKb = ResidentKb();
+    m_anonEndKb = StatusKb("RssAnon:");
     m_heapEnd = HeapInUse();
     m_rssPeakKb = std::max(m_rssPeakKb, m_rssEndKb);
     exitProgram();
@@ -451,6 +459,8 @@ void SoakRun::report(bool final) {
     Print(QStringLiteral("resident memory: after warm-up %1, at the end %2, growth %3, peak %4")
               .arg(Megabytes(m_rssStartKb), Megabytes(m_rssEndKb), Megabytes(m_rssEndKb - m_rssStartKb),
                    Megabytes(m_rssPeakKb)));
+    Print(QStringLiteral("of it the process's own (anonymous): after warm-up %1, at the end %2, growth %3")
+              .arg(Megabytes(m_anonStartKb), Megabytes(m_anonEndKb), Megabytes(m_anonEndKb - m_anonStartKb)));
     Print(QStringLiteral("heap in use: after warm-up %1, at the end %2")
               .arg(Megabytes(long(m_heapStart / 1024)), Megabytes(long(m_heapEnd / 1024))));
 }

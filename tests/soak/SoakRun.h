@@ -95,6 +95,8 @@ private:
     long m_rssStartKb = 0;
     long m_rssEndKb = 0;
     long m_rssPeakKb = 0;
+    long m_anonStartKb = 0;
+    long m_anonEndKb = 0;
     qint64 m_heapStart = 0;
     qint64 m_heapEnd = 0;
 };
