@@ -16,22 +16,30 @@ MeterSession::MeterSession(int fd, MeterModel& model, FaultPlan& faults, const S
                            QObject* parent)
     : QObject(parent), m_fd(fd), m_model(model), m_faults(faults), m_options(options),
       m_notifier(fd, QSocketNotifier::Read), m_out(fd, options.paced) {
-    m_clock.start();
-    m_receiveTimer.setSingleShot(true);
-    m_receiveTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_receiveTimer, &QTimer::timeout, this, &MeterSession::processDueLines);
+    connect(&m_receiveTimer, &LineTimer::timeout, this, &MeterSession::processDueLines);
     connect(&m_notifier, &QSocketNotifier::activated, this, &MeterSession::readAvailable);
 }
 
 bool MeterSession::openLog(QString* error) {
-    if (m_options.logPath.isEmpty())
-        return true;
-    m_log.setFileName(m_options.logPath);
-    if (!m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        *error = QStringLiteral("cannot open log %1: %2").arg(m_options.logPath, m_log.errorString());
-        return false;
+    for (QFile* file : {&m_log, &m_timing}) {
+        const QString& path = file == &m_log ? m_options.logPath : m_options.timingPath;
+        if (path.isEmpty())
+            continue;
+        file->setFileName(path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            *error = QStringLiteral("cannot open log %1: %2").arg(path, file->errorString());
+            return false;
+        }
     }
+    if (m_timing.isOpen())
+        m_out.setSentHook([this](qint64 atNs, const QByteArray& bytes) { noteTiming(atNs, "out", bytes); });
     return true;
+}
+
+void MeterSession::noteTiming(qint64 atNs, const char* direction, const QByteArray& bytes) {
+    QByteArray text = bytes;
+    text.replace('\\', "\\\\").replace('\r', "\\r").replace('\n', "\\n");
+    m_timing.write(QByteArray::number(atNs) + ' ' + direction + ' ' + text + '\n');
 }
 
 void MeterSession::readAvailable() {
@@ -48,25 +56,30 @@ void MeterSession::readAvailable() {
             m_log.write(bytes);
             m_log.flush();
         }
-        const qint64 now = m_clock.elapsed();
-        const qint64 start = std::max(now, m_receiveFreeMs);
+        // The bytes went on the line when they were written, or when the line fell free of those
+        // before them; a line has arrived when the last bit of its CR has.
+        const qint64 now = LineClock::Now();
+        const qint64 start = std::max(now, m_receiveFreeNs);
         for (const LineFramer::Line& line : m_framer.feed(bytes))
-            m_received.emplace_back(m_options.paced ? start + line.end : now, line.text);
+            m_received.emplace_back(m_options.paced ? start + line.end * LineClock::kCharNs : now, line.text);
         if (m_options.paced)
-            m_receiveFreeMs = start + n;
+            m_receiveFreeNs = start + n * LineClock::kCharNs;
         processDueLines();
     }
 }
 
 void MeterSession::processDueLines() {
     while (!m_received.empty()) {
-        const qint64 wait = m_received.front().first - m_clock.elapsed();
-        if (wait > 0) {
-            m_receiveTimer.start(int(wait));
+        const qint64 due = m_received.front().first;
+        const qint64 now = LineClock::Now();
+        if (now < due) {
+            m_receiveTimer.startAt(due);
             return;
         }
         const QByteArray line = m_received.front().second;
         m_received.pop_front();
+        if (m_timing.isOpen())
+            noteTiming(now, "in", line);
         handleLine(line);
     }
 }
