@@ -93,6 +93,16 @@ int main(int argc, char* argv[]) {
     form.Timer3.stop();
     Module1& module = *f.module;
 
+    // The pause before each Transact alone: what the event loop's timers add to it.
+    QList<BenchReport::Run> pauses;
+    for (int i = 0; i < kExchanges; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        module.WaitMs(int(BenchBound::kTransactPauseMs));
+        pauses.append({clock.nsecsElapsed() / 1e6, BenchBound::kTransactPauseMs});
+    }
+    report.bound("pause (WaitMs 10)", pauses);
+
     QList<Measured> exchanges;
     QString reply;
     for (int i = 0; i < kExchanges; ++i)

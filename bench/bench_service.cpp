@@ -24,7 +24,7 @@ constexpr int kDefaultScanSeconds = 60;
 constexpr double kCpuGoalPercent = 1.0;
 constexpr int kStartupTimeoutMs = 60000;
 // The unit codes are read at the end of the load and again at the end of the start-up list.
-const QByteArray kLastUnitRead = "R 036";
+const QList<QByteArray> kUnitReads = {"R 022", "R 038", "R 036"};
 
 // User and system CPU time of a process so far.
 double ProcessCpuMs(qint64 pid) {
@@ -65,10 +65,20 @@ std::optional<EmulatorProcess::LineEvent> WaitFor(const EmulatorProcess& emulato
     }
 }
 
-std::optional<EmulatorProcess::LineEvent> NthRequest(const Events& events, const QByteArray& text, int n) {
+// The first request the emulator received, or the end of the n-th run of the given requests one
+// right after the other.
+std::optional<EmulatorProcess::LineEvent> NthRun(const Events& events, const QList<QByteArray>& run, int n) {
+    qsizetype matched = 0;
     for (const EmulatorProcess::LineEvent& event : events) {
-        if (event.in && (text.isEmpty() || event.text == text) && --n == 0)
+        if (!event.in)
+            continue;
+        if (run.isEmpty())
             return event;
+        matched = event.text == run.at(matched) ? matched + 1 : event.text == run.first() ? 1 : 0;
+        if (matched == run.size() && --n == 0)
+            return event;
+        if (matched == run.size())
+            matched = 0;
     }
     return std::nullopt;
 }
@@ -108,7 +118,7 @@ int main(int argc, char* argv[]) {
     const qint64 pid = tool.processId();
 
     const auto first =
-        WaitFor(emulator, kStartupTimeoutMs, [](const Events& events) { return NthRequest(events, {}, 1); });
+        WaitFor(emulator, kStartupTimeoutMs, [](const Events& events) { return NthRun(events, {}, 1); });
     if (!first) {
         report.fail(QStringLiteral("kz9-service sent no request"));
         return report.exitCode();
@@ -119,7 +129,7 @@ int main(int argc, char* argv[]) {
                 QStringLiteral("\"%1\"").arg(QString::fromLatin1(first->text)));
 
     const auto startupEnd = WaitFor(emulator, kStartupTimeoutMs, [](const Events& events) {
-        return NthRequest(events, kLastUnitRead, 2);
+        return NthRun(events, kUnitReads, 2);
     });
     if (!startupEnd) {
         report.fail(QStringLiteral("the start-up parameter list did not end"));

@@ -6,6 +6,7 @@
 
 namespace {
 
+constexpr qint64 kTurnNs = 2 * LineClock::kMsNs;
 constexpr qint64 kFullRetryNs = 2 * LineClock::kMsNs;
 
 } // namespace
@@ -47,7 +48,11 @@ void OutputPacer::pump() {
             return;
         }
         if (head.written < head.bytes.size()) {
-            m_timer.startAt(head.startNs + (head.written + 1) * m_charNs);
+            // A few characters a turn, as a serial driver hands them on, but the chunk's last one
+            // exactly at its own time.
+            const qint64 nextNs = head.startNs + (head.written + 1) * m_charNs;
+            const qint64 lastNs = head.startNs + head.bytes.size() * m_charNs;
+            m_timer.startAt(std::min(std::max(nextNs, now + kTurnNs), lastNs));
             return;
         }
         // Paced, the line is busy until the last character's time, however late this turn came.

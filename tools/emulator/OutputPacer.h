@@ -8,8 +8,9 @@
 #include <deque>
 #include <functional>
 
-// Writes bytes to a file descriptor the way a 9600 baud line carries them: each character is
-// written when its last bit would have arrived, one chunk after the other. A chunk can wait a
+// Writes bytes to a file descriptor the way a 9600 baud line carries them: no character before its
+// last bit would have arrived, a few at a time every 2 ms and a chunk's last one at its own time,
+// one chunk after the other. A chunk can wait a
 // while after the line falls idle (a slow meter, the gap between the pieces of a split reply).
 // Unpaced, every due chunk is written at once.
 class OutputPacer : public QObject {
