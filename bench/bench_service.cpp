@@ -2,7 +2,8 @@
 // emulator at 9600 baud: the time from launch to its first request on the wire, its resident memory
 // once start-up (the firmware, the unit codes, the whole parameter list) is over, and its CPU time
 // over a minute of scanning as a share of one core, from /proc. --seconds N scans N seconds
-// instead. Prints; exits non-zero when the program does not start or scan.
+// instead; --program PATH measures another build of the program. Prints; exits non-zero when the
+// program does not start or scan.
 #include "BenchBound.h"
 #include "EmulatorProcess.h"
 #include "LineClock.h"
@@ -91,6 +92,9 @@ int main(int argc, char* argv[]) {
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at > 0 && at + 1 < args.size())
         scanSeconds = std::max(1, args.at(at + 1).toInt());
+    QString program = QStringLiteral(KZ9_SERVICE_PATH);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--program")); at > 0 && at + 1 < args.size())
+        program = args.at(at + 1);
 
     EmulatorProcess emulator({}, EmulatorProcess::Pacing::Paced);
     if (!emulator.isReady()) {
@@ -108,7 +112,7 @@ int main(int argc, char* argv[]) {
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
 
     const qint64 launchNs = LineClock::Now();
-    tool.start(QStringLiteral(KZ9_SERVICE_PATH),
+    tool.start(program,
                {QStringLiteral("--port"), QStringLiteral("COM1=") + emulator.devicePath(),
                 QStringLiteral("--connect")});
     if (!tool.waitForStarted(10000)) {
