@@ -30,6 +30,10 @@ BenchBound::LineTime BenchBound::Settled(const EmulatorProcess& emulator) {
 }
 
 void BenchReport::bound(const QString& what, const QList<Run>& runs, const QString& detail) {
+    if (runs.isEmpty()) {
+        fail(what + QStringLiteral(": no run"));
+        return;
+    }
     double ms = 0, boundMs = 0;
     double lowest = std::numeric_limits<double>::max(), highest = 0;
     for (const Run& run : runs) {
@@ -48,11 +52,11 @@ void BenchReport::bound(const QString& what, const QList<Run>& runs, const QStri
     std::printf("%-36s %9.1f ms   bound %9.1f ms   ratio %.3f   over %+7.1f ms%s%s\n", qPrintable(what), ms,
                 boundMs, ms / boundMs, ms - boundMs, spread.isEmpty() ? "" : "   (",
                 spread.isEmpty() ? "" : qPrintable(spread + QLatin1Char(')')));
-    if (runs.isEmpty() || lowest < 1.0) {
+    if (lowest < 1.0) {
         m_failed = true;
-        std::printf("BOUND VIOLATED: %s took %.1f ms in a run under its lower bound (ratio %.3f): the "
-                    "bound or the emulator's pacing is wrong\n",
-                    qPrintable(what), ms, lowest);
+        std::printf("BOUND VIOLATED: %s: a run took %.3f of its lower bound; the bound or the emulator's "
+                    "pacing is wrong\n",
+                    qPrintable(what), lowest);
     }
     std::fflush(stdout);
 }
