@@ -112,9 +112,8 @@ int main(int argc, char* argv[]) {
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
 
     const qint64 launchNs = LineClock::Now();
-    tool.start(program,
-               {QStringLiteral("--port"), QStringLiteral("COM1=") + emulator.devicePath(),
-                QStringLiteral("--connect")});
+    tool.start(program, {QStringLiteral("--port"), QStringLiteral("COM1=") + emulator.devicePath(),
+                         QStringLiteral("--connect")});
     if (!tool.waitForStarted(10000)) {
         report.fail(QStringLiteral("kz9-service did not start: ") + tool.errorString());
         return report.exitCode();
@@ -132,9 +131,8 @@ int main(int argc, char* argv[]) {
     report.note(QStringLiteral("launch to first request on the wire"), (onWireNs - launchNs) / 1e6, "ms",
                 QStringLiteral("\"%1\"").arg(QString::fromLatin1(first->text)));
 
-    const auto startupEnd = WaitFor(emulator, kStartupTimeoutMs, [](const Events& events) {
-        return NthRun(events, kUnitReads, 2);
-    });
+    const auto startupEnd = WaitFor(emulator, kStartupTimeoutMs,
+                                    [](const Events& events) { return NthRun(events, kUnitReads, 2); });
     if (!startupEnd) {
         report.fail(QStringLiteral("the start-up parameter list did not end"));
         return report.exitCode();
