@@ -78,8 +78,9 @@ void MeterSession::processDueLines() {
         }
         const QByteArray line = m_received.front().second;
         m_received.pop_front();
+        m_arrivedNs = m_options.paced ? due : now;
         if (m_timing.isOpen())
-            noteTiming(now, "in", line);
+            noteTiming(m_arrivedNs, "in", line);
         handleLine(line);
     }
 }
@@ -92,7 +93,7 @@ void MeterSession::handleLine(const QByteArray& line) {
         if (outcome.dropPending)
             m_out.dropPending();
         for (const ModemGate::Output& output : outcome.outputs)
-            m_out.send(output.bytes, output.gapMs);
+            m_out.send(output.bytes, output.gapMs, m_arrivedNs);
         if (!outcome.toMeter)
             return;
     }
@@ -118,13 +119,13 @@ void MeterSession::answer(const QByteArray& line) {
                                               m_faults.zeroEcho());
     int gap = m_faults.delayMs(index);
     if (const QByteArray noise = m_faults.takeNoise(); !noise.isEmpty()) {
-        m_out.send(noise, gap);
+        m_out.send(noise, gap, m_arrivedNs);
         gap = 0;
     }
     const qsizetype pieces = std::clamp<qsizetype>(m_faults.pieces(index), 1, reply.size());
     for (qsizetype i = 0; i < pieces; ++i) {
         const qsizetype from = i * reply.size() / pieces;
-        m_out.send(reply.mid(from, (i + 1) * reply.size() / pieces - from), gap);
+        m_out.send(reply.mid(from, (i + 1) * reply.size() / pieces - from), gap, m_arrivedNs);
         gap = kPieceGapMs;
     }
 }

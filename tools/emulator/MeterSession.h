@@ -53,6 +53,7 @@ private:
 
     // Lines wait here until their last character would have arrived at 9600 baud.
     qint64 m_receiveFreeNs = 0;
+    qint64 m_arrivedNs = 0; // when the line being answered arrived
     std::deque<std::pair<qint64, QByteArray>> m_received;
     LineTimer m_receiveTimer;
 };

@@ -16,10 +16,10 @@ OutputPacer::OutputPacer(int fd, bool paced, qint64 charNs, QObject* parent)
     connect(&m_timer, &LineTimer::timeout, this, &OutputPacer::pump);
 }
 
-void OutputPacer::send(const QByteArray& bytes, int gapMs) {
+void OutputPacer::send(const QByteArray& bytes, int gapMs, qint64 fromNs) {
     if (bytes.isEmpty() && gapMs <= 0)
         return;
-    m_queue.push_back({bytes, std::max(0, gapMs)});
+    m_queue.push_back({bytes, std::max(0, gapMs), fromNs});
     pump();
 }
 
@@ -34,7 +34,8 @@ void OutputPacer::pump() {
         Chunk& head = m_queue.front();
         const qint64 now = LineClock::Now();
         if (head.startNs < 0)
-            head.startNs = std::max(now, m_lineFreeNs) + head.gapMs * LineClock::kMsNs;
+            head.startNs = std::max(head.fromNs > 0 ? std::min(head.fromNs, now) : now, m_lineFreeNs) +
+                           head.gapMs * LineClock::kMsNs;
         if (now < head.startNs) {
             m_timer.startAt(head.startNs + (m_paced && !head.bytes.isEmpty() ? m_charNs : 0));
             return;

@@ -22,8 +22,9 @@ public:
     OutputPacer(int fd, bool paced, qint64 charNs = LineClock::kCharNs, QObject* parent = nullptr);
 
     void setSentHook(SentHook hook) { m_sentHook = std::move(hook); }
-    // Queues bytes to go out gapMs after the previous chunk has been sent (or after now).
-    void send(const QByteArray& bytes, int gapMs = 0);
+    // Queues bytes to go out gapMs after the previous chunk has been sent, or after fromNs (now when
+    // 0): a reply's line starts when its request arrived, not when this program got round to it.
+    void send(const QByteArray& bytes, int gapMs = 0, qint64 fromNs = 0);
     // Drops whatever has not started on the line yet.
     void dropPending();
 
@@ -31,6 +32,7 @@ private:
     struct Chunk {
         QByteArray bytes;
         int gapMs;
+        qint64 fromNs;
         qint64 startNs = -1; // fixed when the chunk reaches the head of the queue
         qsizetype written = 0;
     };
