@@ -1,9 +1,10 @@
 // The built program as a technician starts it, kz9-service --port COM1=<pty> --connect, against the
 // emulator at 9600 baud: the time from launch to its first request on the wire, its resident memory
-// once start-up (the firmware, the unit codes, the whole parameter list) is over, and its CPU time
-// over a minute of scanning as a share of one core, from /proc. --seconds N scans N seconds
+// once start-up (the firmware, the unit codes, the whole parameter list) is over, its CPU time over
+// a minute of scanning as a share of one core, from /proc, and the scan passes of that minute
+// against their lower bound. --seconds N scans N seconds
 // instead; --program PATH measures another build of the program. Prints; exits non-zero when the
-// program does not start or scan.
+// program does not start or scan, or when a pass falls under its bound.
 #include "BenchBound.h"
 #include "EmulatorProcess.h"
 #include "LineClock.h"
@@ -83,6 +84,38 @@ std::optional<EmulatorProcess::LineEvent> NthRun(const Events& events, const QLi
     }
     return std::nullopt;
 }
+// The scan's passes in a stretch of the timing log, each from its first request going on the wire
+// to its last reply, against the line time of its exchanges and the pause before each Transact but
+// the first (that one comes before the span). A pause longer than a scan tick parts two passes;
+// only whole passes of kVariables rows count.
+QList<BenchReport::Run> ScanPasses(const Events& events) {
+    constexpr int kVariables = 20;
+    constexpr qint64 kBetweenPassesNs = 100 * LineClock::kMsNs;
+    QList<BenchReport::Run> runs;
+    Events pass;
+    qint64 startNs = 0, lastOutNs = 0;
+    const auto close = [&] {
+        const BenchBound::LineTime line = BenchBound::Of(pass);
+        if (line.requests == kVariables && line.replies == kVariables)
+            runs.append(
+                {(lastOutNs - startNs) / 1e6, line.ms + (line.requests - 1) * BenchBound::kTransactPauseMs});
+        pass.clear();
+    };
+    for (const EmulatorProcess::LineEvent& event : events) {
+        if (event.in) {
+            const qint64 onWireNs = event.atNs - (event.text.size() + 1) * LineClock::kCharNs;
+            if (pass.isEmpty() || onWireNs - lastOutNs > kBetweenPassesNs) {
+                close();
+                startNs = onWireNs;
+            }
+        } else {
+            lastOutNs = event.atNs;
+        }
+        pass.append(event);
+    }
+    close();
+    return runs;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -150,7 +183,8 @@ int main(int argc, char* argv[]) {
     const double cpuAfter = ProcessCpuMs(pid);
     const double cpuMs = cpuAfter < 0 ? -1 : cpuAfter - cpuBefore;
     const double scannedMs = (LineClock::Now() - scanStartNs) / 1e6;
-    const BenchBound::LineTime line = BenchBound::Of(emulator.timing());
+    const Events scanned = emulator.timing();
+    const BenchBound::LineTime line = BenchBound::Of(scanned);
     const double passes = line.requests / 20.0;
     if (cpuMs < 0 || line.requests == 0) {
         report.fail(QStringLiteral("kz9-service stopped scanning"));
@@ -162,6 +196,8 @@ int main(int argc, char* argv[]) {
                     .arg(scannedMs / 1000, 0, 'f', 0)
                     .arg(passes, 0, 'f', 0)
                     .arg(cpuMs / passes, 0, 'f', 2));
+    report.bound(QStringLiteral("scan pass of the running program"), ScanPasses(scanned),
+                 QStringLiteral("first request on the wire to last reply"));
     report.note(QStringLiteral("resident memory after the scanning"), ResidentMb(pid), "MB");
 
     // Leaves as a desktop logout would, with its farewell.
