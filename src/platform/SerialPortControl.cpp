@@ -6,12 +6,6 @@
 
 #include <QStringList>
 
-#include <cerrno>
-#include <cstring>
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 SerialPortControl::SerialPortControl(const ComPortMap* ports, QObject* parent)
     : QObject(parent), m_ports(ports) {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortControl::onReadyRead);
@@ -173,34 +167,7 @@ QString SerialPortControl::Input() {
 bool SerialPortControl::Output(const QString& text) {
     if (!m_port.isOpen())
         return false;
-    QByteArray bytes = text.toLatin1();
-#ifdef Q_OS_UNIX
-    // A request is a few dozen bytes, which the driver takes at once. Written to the device here,
-    // it leaves now without the turns of the event loop that QSerialPort's write notifier costs on
-    // every request; only what the driver does not take goes through QSerialPort.
-    if (m_port.bytesToWrite() == 0) {
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n =
-                ::write(int(m_port.handle()), bytes.constData() + written, size_t(bytes.size() - written));
-            if (n >= 0) {
-                written += n;
-                continue;
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN)
-                break;
-            m_lastError = QString::fromLocal8Bit(std::strerror(errno));
-            if (errno == EIO || errno == ENXIO || errno == ENODEV)
-                loseDevice(); // the device went away between two reads
-            return false;
-        }
-        if (written == bytes.size())
-            return true;
-        bytes.remove(0, written);
-    }
-#endif
+    const QByteArray bytes = text.toLatin1();
     if (m_port.write(bytes) != bytes.size()) {
         // The device went away between two reads.
         if (m_port.error() == QSerialPort::ResourceError || m_port.error() == QSerialPort::WriteError)
