@@ -1,6 +1,8 @@
 # Thin wrappers over scripts/install-deps.sh and the CMake build.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# The suites mostly wait on the emulated line, so twice as many run at once as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
 .PHONY: all deps build test demo bench package clean
 
@@ -14,7 +16,7 @@ build: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
 
 demo: build
 	./scripts/demo.sh $(BUILD_DIR)

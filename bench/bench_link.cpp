@@ -1,18 +1,23 @@
 // Link figures against the emulator at 9600 baud: one exchange, a scan pass and the whole parameter
 // list, each against its lower bound (line time both ways plus the pauses the design prescribes),
 // a Transact on a silent meter against its two reply time-outs, and the tool's CPU time in each.
-// Prints; exits non-zero when a figure falls under its bound.
+// The link's record is on as in the tool; --traffic also opens the traffic window, --no-record
+// switches the record off. Prints; exits non-zero when a figure falls under its bound.
 #include "BenchBound.h"
 #include "Form1.h"
+#include "Form_traffic.h"
 #include "LiveScan.h"
 #include "MainWindowFixture.h"
 #include "ParameterList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <sys/resource.h>
+
+#include <cstdio>
 
 namespace {
 constexpr int kExchanges = 20;
@@ -72,10 +77,15 @@ QList<BenchReport::Run> Runs(const QList<Measured>& measured) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     BenchReport report;
+    const QStringList arguments = app.arguments();
+    const bool traffic = arguments.contains(QStringLiteral("--traffic"));
+    const bool record = !arguments.contains(QStringLiteral("--no-record"));
+    std::printf("link record %s, traffic window %s\n", record ? "on" : "off", traffic ? "open" : "closed");
 
     {
         // Both attempts wait out their time-out; the requests cross the line meanwhile.
         LinkFixture f({"--silent"}, true, EmulatorProcess::Pacing::Paced);
+        f.module->recorder().setEnabled(record);
         QString reply;
         const Measured m = Measure(f, 0, [&] { f.module->Transact("R 023\r", reply); });
         report.bound("Transact on a silent meter", m.run.ms,
@@ -83,8 +93,12 @@ int main(int argc, char* argv[]) {
                      QStringLiteral("tool CPU %1 ms").arg(m.cpuMs, 0, 'f', 2));
     }
 
-    MainWindowFixture f({}, true, EmulatorProcess::Pacing::Paced);
+    MainWindowFixture f({}, false, EmulatorProcess::Pacing::Paced);
+    f.module->recorder().setEnabled(record);
+    f.connectThroughPortChoice();
     Form1& form = *f.form1();
+    if (traffic)
+        form.Command_traffic->click();
     QSignalSpy ended(&form.parameterList(), &ParameterList::displayEnded);
     if (!ended.wait(120000)) {
         report.fail(QStringLiteral("the start-up parameter list did not end"));
