@@ -3,11 +3,13 @@
 // timer notes how late it comes; rows keep being added as sampling would) against the 20 ms goal.
 // Then a run at 0.5 s against the emulator at 9600 baud: how late each row starts against its
 // nominal time (row 0 plus k periods, the schedule set by the row that came earliest on it), mean
-// and worst, as shares of the period. The run lasts 10 minutes unless --minutes N says otherwise.
-// Prints; never fails.
+// and worst, against the period. The run lasts 10 minutes unless --minutes N says otherwise. These
+// are goals, not lower bounds: a figure under its goal is good. Prints; exits non-zero when the save
+// fails or the run does not start.
 #include "Acquisition.h"
 #include "AcquisitionFixture.h"
 #include "AcquisitionSheet.h"
+#include "BenchBound.h"
 #include "Form1.h"
 #include "WorkbookSaver.h"
 
@@ -34,7 +36,7 @@ AcquisitionSample DaySample(const QDateTime& start, int row) {
     return sample;
 }
 
-void BenchSave() {
+void BenchSave(BenchReport& report) {
     AcquisitionSheet sheet;
     QStringList names;
     for (int i = 0; i < kIndexes; ++i)
@@ -78,20 +80,20 @@ void BenchSave() {
     const double savedMs = clock.nsecsElapsed() / 1e6;
     ticker.stop();
     sampling.stop();
-    const bool ok = !saved.isEmpty() && saved.at(0).at(0).toBool();
-    std::printf("%-44s %8.0f ms   save period %6.0f ms   ratio %.3f%s\n", "save of 86,400 rows x 21 indexes",
-                savedMs, kSavePeriodMs, savedMs / kSavePeriodMs, ok ? "" : "   (the save failed)");
-    std::printf("%-44s %8.2f ms   goal %8.0f ms   ratio %.3f\n", "longest interface stall during it",
-                std::max(worstStallMs, askedMs), kStallGoalMs,
-                std::max(worstStallMs, askedMs) / kStallGoalMs);
-    std::printf("%-44s %8.2f ms\n", "longest row added during it", worstRowMs);
-    std::printf("%-44s %8.1f MB\n", "workbook size", QFileInfo(dir.filePath("day.xls")).size() / 1e6);
+    if (saved.isEmpty() || !saved.at(0).at(0).toBool())
+        report.fail(QStringLiteral("the save of a day's rows failed"));
+    report.goal(QStringLiteral("save of 86,400 rows x 21 indexes"), savedMs, kSavePeriodMs, "ms",
+                QStringLiteral("the save period"));
+    report.goal(QStringLiteral("longest interface stall during it"), std::max(worstStallMs, askedMs),
+                kStallGoalMs, "ms");
+    report.note(QStringLiteral("longest row added during it"), worstRowMs, "ms");
+    report.note(QStringLiteral("workbook size"), QFileInfo(dir.filePath("day.xls")).size() / 1e6, "MB");
 }
 
-void BenchSampleTiming(int minutes) {
+void BenchSampleTiming(BenchReport& report, int minutes) {
     AcquisitionFixture f({}, EmulatorProcess::Pacing::Paced);
     if (!f.ready) {
-        std::printf("the main window did not load on the emulator\n");
+        report.fail(QStringLiteral("the main window did not load on the emulator"));
         return;
     }
     QList<QDateTime> starts;
@@ -113,11 +115,9 @@ void BenchSampleTiming(int minutes) {
         worst = std::max(worst, offset - onTime);
     }
     const double mean = starts.isEmpty() ? 0 : sum / starts.size();
-    std::printf("%d min at 0.5 s, 5 indexes, 9600 baud: %lld rows\n", minutes, qint64(starts.size()));
-    std::printf("%-44s %8.1f ms   period %6d ms   ratio %.3f\n", "row start lateness, mean", mean, kPeriodMs,
-                mean / kPeriodMs);
-    std::printf("%-44s %8.1f ms   period %6d ms   ratio %.3f\n", "row start lateness, worst", worst,
-                kPeriodMs, worst / kPeriodMs);
+    const QString run = QStringLiteral("%1 min at 0.5 s, 5 indexes, %2 rows").arg(minutes).arg(starts.size());
+    report.goal(QStringLiteral("row start lateness, mean"), mean, kPeriodMs, "ms", run);
+    report.goal(QStringLiteral("row start lateness, worst"), worst, kPeriodMs, "ms", run);
 }
 } // namespace
 
@@ -127,7 +127,8 @@ int main(int argc, char* argv[]) {
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--minutes")); at > 0 && at + 1 < args.size())
         minutes = std::max(1, args.at(at + 1).toInt());
-    BenchSave();
-    BenchSampleTiming(minutes);
-    return 0;
+    BenchReport report;
+    BenchSave(report);
+    BenchSampleTiming(report, minutes);
+    return report.exitCode();
 }

@@ -1,7 +1,9 @@
 // Link figures against the emulator at 9600 baud: one exchange, a scan pass and the whole parameter
-// list, each as a ratio to its lower bound (line time plus the prescribed pauses), and the CPU the
-// tool spends while a silent meter keeps it waiting. Prints; never fails. The link's record is on as
-// in the tool; --traffic also opens the traffic window, --no-record switches the record off.
+// list, each against its lower bound (line time both ways plus the pauses the design prescribes),
+// a Transact on a silent meter against its two reply time-outs, and the tool's CPU time in each.
+// The link's record is on as in the tool; --traffic also opens the traffic window, --no-record
+// switches the record off. Prints; exits non-zero when a figure falls under its bound.
+#include "BenchBound.h"
 #include "Form1.h"
 #include "Form_traffic.h"
 #include "LiveScan.h"
@@ -18,8 +20,10 @@
 #include <cstdio>
 
 namespace {
-constexpr double kCharMs = 10.0 / 9600 * 1000; // start, 8 data and stop bit a character
-constexpr double kTransactPauseMs = 10;        // taken when the link was not held
+constexpr int kExchanges = 20;
+constexpr int kPasses = 5;
+constexpr double kListPauseMs = 300;     // after the scan is switched off
+constexpr double kUnitReadPauseMs = 100; // before the unit codes are read again
 
 double CpuMs() {
     rusage usage{};
@@ -28,40 +32,65 @@ double CpuMs() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// Lower bound of one Transact read of index: its pause, the request and the reply on the line.
-double ReadBoundMs(Module1& module, int index) {
-    QString reply;
-    module.Transact(QStringLiteral("R %1\r").arg(index, 3, 10, QLatin1Char('0')), reply);
-    return kTransactPauseMs + (6 + reply.size() + 1) * kCharMs;
-}
+// One run of a flow made of Transacts: its time, its bound (the line time of what the emulator
+// received and sent meanwhile, a pause for each Transact, and the flow's own pauses), and the CPU
+// the tool spent on it.
+struct Measured {
+    BenchReport::Run run;
+    double cpuMs;
+    bool allAnswered;
+};
 
-template <class F> double TimeMs(F&& run) {
+template <class F> Measured Measure(LinkFixture& f, double pausesMs, F&& flow) {
+    f.emulator.clearLog();
+    const double cpu = CpuMs();
     QElapsedTimer clock;
     clock.start();
-    run();
-    return clock.nsecsElapsed() / 1e6;
+    flow();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const double cpuMs = CpuMs() - cpu;
+    const BenchBound::LineTime line = BenchBound::Settled(f.emulator);
+    const double boundMs = line.ms + line.requests * BenchBound::kTransactPauseMs + pausesMs;
+    return {{ms, boundMs}, cpuMs, line.replies == line.requests};
 }
 
-void Report(const char* what, double ms, double boundMs) {
-    std::printf("%-34s %8.1f ms   bound %8.1f ms   ratio %.2f\n", what, ms, boundMs, ms / boundMs);
+QString CpuDetail(const QList<Measured>& runs) {
+    double cpu = 0;
+    bool answered = true;
+    for (const Measured& m : runs) {
+        cpu += m.cpuMs / runs.size();
+        answered = answered && m.allAnswered;
+    }
+    return QStringLiteral("tool CPU %1 ms a run%2")
+        .arg(cpu, 0, 'f', 2)
+        .arg(answered ? QString() : QStringLiteral(", some requests went unanswered"));
+}
+
+QList<BenchReport::Run> Runs(const QList<Measured>& measured) {
+    QList<BenchReport::Run> runs;
+    for (const Measured& m : measured)
+        runs << m.run;
+    return runs;
 }
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    BenchReport report;
     const QStringList arguments = app.arguments();
     const bool traffic = arguments.contains(QStringLiteral("--traffic"));
     const bool record = !arguments.contains(QStringLiteral("--no-record"));
     std::printf("link record %s, traffic window %s\n", record ? "on" : "off", traffic ? "open" : "closed");
 
     {
-        LinkFixture f({"--silent"});
+        // Both attempts wait out their time-out; the requests cross the line meanwhile.
+        LinkFixture f({"--silent"}, true, EmulatorProcess::Pacing::Paced);
         f.module->recorder().setEnabled(record);
         QString reply;
-        const double cpu = CpuMs();
-        const double waited = TimeMs([&] { f.module->Transact("R 023\r", reply); });
-        std::printf("%-34s %8.1f ms   tool CPU %.2f ms\n", "Transact on a silent meter", waited,
-                    CpuMs() - cpu);
+        const Measured m = Measure(f, 0, [&] { f.module->Transact("R 023\r", reply); });
+        report.bound("Transact on a silent meter", m.run.ms,
+                     BenchBound::kTransactPauseMs + 2 * BenchBound::kReplyTimeoutMs,
+                     QStringLiteral("tool CPU %1 ms").arg(m.cpuMs, 0, 'f', 2));
     }
 
     MainWindowFixture f({}, false, EmulatorProcess::Pacing::Paced);
@@ -71,31 +100,39 @@ int main(int argc, char* argv[]) {
     if (traffic)
         form.Command_traffic->click();
     QSignalSpy ended(&form.parameterList(), &ParameterList::displayEnded);
-    ended.wait(120000);
+    if (!ended.wait(120000)) {
+        report.fail(QStringLiteral("the start-up parameter list did not end"));
+        return report.exitCode();
+    }
     form.Timer3.stop();
     Module1& module = *f.module;
 
-    double exchangeBound = ReadBoundMs(module, 23);
-    QString reply;
-    Report("one exchange (R 023)", TimeMs([&] { module.Transact("R 023\r", reply); }), exchangeBound);
-
-    double passBound = 0;
-    for (const VariableRow& row : form.variableTable()) {
-        if (row.name == "END")
-            break;
-        passBound += ReadBoundMs(module, row.meterIndex);
+    // The pause before each Transact alone: what the event loop's timers add to it.
+    QList<BenchReport::Run> pauses;
+    for (int i = 0; i < kExchanges; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        module.WaitMs(int(BenchBound::kTransactPauseMs));
+        pauses.append({clock.nsecsElapsed() / 1e6, BenchBound::kTransactPauseMs});
     }
-    Report("scan pass (20 variables)", TimeMs([&] { form.scan().RunPass(); }), passBound);
+    report.bound("pause (WaitMs 10)", pauses);
 
-    // The list: 300 ms pause, every row, then the unit re-read with its 100 ms pause.
-    double listBound = 300 + 100;
-    const ParameterTable& table = form.parameterTable();
-    for (int r = 0; table[r].name != "END"; ++r)
-        listBound += ReadBoundMs(module, table[r].meterIndex);
-    for (int index : {22, 38, 36})
-        listBound += ReadBoundMs(module, index);
-    Report("whole parameter list (137 rows)", TimeMs([&] { form.parameterList().DisplayParameters(); }),
-           listBound);
+    QList<Measured> exchanges;
+    QString reply;
+    for (int i = 0; i < kExchanges; ++i)
+        exchanges << Measure(f, 0, [&] { module.Transact("R 023\r", reply); });
+    report.bound("one exchange (R 023)", Runs(exchanges), CpuDetail(exchanges));
+
+    QList<Measured> passes;
+    for (int i = 0; i < kPasses; ++i)
+        passes << Measure(f, 0, [&] { form.scan().RunPass(); });
+    report.bound("scan pass (20 variables)", Runs(passes), CpuDetail(passes));
+
+    // As an activity of the window, so that no scan tick cuts into the unit re-read at its end.
+    const Measured list = Measure(f, kListPauseMs + kUnitReadPauseMs, [&] {
+        form.RunActivity([&] { form.parameterList().DisplayParameters(); });
+    });
     form.Timer3.stop();
-    return 0;
+    report.bound("whole parameter list (137 rows)", Runs({list}), CpuDetail({list}));
+    return report.exitCode();
 }

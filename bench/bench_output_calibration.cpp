@@ -1,8 +1,9 @@
 // A full 4-20 mA output calibration (flow and temperature) against the emulator at 9600 baud with
-// its bench voltmeter and test fixture, as a ratio to its lower bound: 1.5 s for every voltmeter
-// reading (1,000 ms settling, 500 ms for the answer) plus the line time of every exchange with the
-// meter. Also the counts found against the exact counts of the fixture's output stages. Prints;
-// never fails.
+// its bench voltmeter and test fixture, against its lower bound: 1.5 s for every voltmeter reading
+// (1,000 ms settling, 500 ms for the answer) plus the line time of every exchange with the meter.
+// Also the counts found against the exact counts of the fixture's output stages. Prints; exits
+// non-zero when the run falls under its bound.
+#include "BenchBound.h"
 #include "ConfigScreenFixture.h"
 #include "Form1.h"
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 
 namespace {
-constexpr double kCharMs = 10.0 / 9600 * 1000; // start, 8 data and stop bit a character
 constexpr double kReadingMs = 1000 + 500;
 
 // The emulator's output stages as it starts: mA at count 0 and mA per count.
@@ -29,11 +29,12 @@ constexpr Stage kTempStage{0.4, 0.00505};
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    BenchReport report;
 
     OpenScreenFixture f({"--voltmeter", "--set", "100 6"}, {}, true, EmulatorProcess::Pacing::Paced);
     if (!f.ready()) {
-        std::fprintf(stderr, "the configuration screen did not open\n");
-        return 1;
+        report.fail(QStringLiteral("the configuration screen did not open"));
+        return report.exitCode();
     }
     f.ports.setOverride(2, f.emulator.voltmeterPath());
     f.prompts.expectMessage(
@@ -43,32 +44,21 @@ int main(int argc, char* argv[]) {
                             "voltmeter to Temperature output. Make sure the voltmeter is connected on COM2 "
                             "port and the test fixture is powered up");
 
+    f.emulator.clearLog();
     QElapsedTimer clock;
     clock.start();
     f.screen->Command_420cal->click();
     const double elapsedMs = clock.nsecsElapsed() / 1e6;
     if (!f.prompts.done()) {
-        std::fprintf(stderr, "the calibration did not run as expected: %s\n", qPrintable(f.prompts.report()));
-        return 1;
+        report.fail(QStringLiteral("the calibration did not run as expected: ") + f.prompts.report());
+        return report.exitCode();
     }
 
-    // The line time of the run's exchanges, replayed one by one in the same order, so that each
-    // reply is the one the run got.
+    const BenchBound::LineTime line = BenchBound::Settled(f.emulator);
     const QStringList requests = f.requests();
-    double lineMs = 0;
-    for (const QString& request : requests) {
-        QString reply;
-        f.module->Exchange(request + QLatin1Char('\r'), reply);
-        lineMs += (request.size() + 1 + reply.size() + 1) * kCharMs;
-    }
     const int readings = int(f.emulator.voltmeterCommands().count(QStringLiteral("READ?")));
-    const double boundMs = readings * kReadingMs + lineMs;
-    // The emulator puts a character on its line every millisecond, a little faster than 9600 baud,
-    // so the ratio can come out just under 1; the overhead says what the tool adds.
-    std::printf("%-34s %8.1f ms   bound %8.1f ms   ratio %.3f   overhead %+.0f ms   (%d readings, %lld "
-                "exchanges)\n",
-                "output calibration, both outputs", elapsedMs, boundMs, elapsedMs / boundMs,
-                elapsedMs - boundMs, readings, static_cast<long long>(requests.size()));
+    report.bound("output calibration, both outputs", elapsedMs, readings * kReadingMs + line.ms,
+                 QStringLiteral("%1 readings, %2 exchanges").arg(readings).arg(line.requests));
 
     const struct {
         const char* name;
@@ -82,5 +72,5 @@ int main(int argc, char* argv[]) {
         std::printf("%-34s found %5d   exact %8.2f   off by %5.2f counts\n", point.name,
                     LastSetValue(requests, point.index), point.exact,
                     LastSetValue(requests, point.index) - point.exact);
-    return 0;
+    return report.exitCode();
 }

@@ -2,6 +2,7 @@
 // (measurement, control actions, zero check) directly on the library with a clock of the test's own.
 
 #include "EmulatorProcess.h"
+#include "LineClock.h"
 #include "MeterModel.h"
 #include "NumberText.h"
 
@@ -418,6 +419,58 @@ private slots:
         QCOMPARE(m_port->readReply(), QByteArray("R 34 KZ9-004711\r"));
         QCOMPARE(m_port->exchange("S 034 ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
                  QByteArray("S 34 ABCDEFGHIJKLMNOPQRSTUVWXY\r"));
+    }
+
+    void pacedLineTakesEachCharacterItsTime_data() {
+        QTest::addColumn<QList<QByteArray>>("requests");
+        QTest::newRow("one request") << QList<QByteArray>{"R 023"};
+        // The second waits on the line behind the first, then for its own characters.
+        QTest::newRow("two in one write") << QList<QByteArray>{"R 023", "R 034"};
+    }
+    void pacedLineTakesEachCharacterItsTime() {
+        // A request counts as arrived only once its CR has crossed the line, and a reply has gone
+        // only once its last character has: the floor under every benchmark's lower bound.
+        QFETCH(QList<QByteArray>, requests);
+        QVERIFY(startMeter({}, EmulatorProcess::Pacing::Paced));
+        QByteArray written;
+        for (const QByteArray& request : requests)
+            written += request + '\r';
+        const qint64 sentNs = LineClock::Now();
+        m_port->write(written);
+        const QByteArray firstReply = m_port->readReply();
+        const qint64 firstReplyNs = LineClock::Now();
+        for (qsizetype i = 1; i < requests.size(); ++i)
+            QVERIFY(m_port->readReply().endsWith('\r'));
+        QCOMPARE(firstReply, kFirmwareReply);
+        QVERIFY2(firstReplyNs - sentNs >= (6 + firstReply.size()) * LineClock::kCharNs,
+                 qPrintable(QStringLiteral("reply whole after %1 ns").arg(firstReplyNs - sentNs)));
+
+        // The emulator notes a reply just after it has written it.
+        QList<EmulatorProcess::LineEvent> arrivals, replies;
+        QTRY_VERIFY([&] {
+            arrivals.clear();
+            replies.clear();
+            for (const EmulatorProcess::LineEvent& event : m_emulator->timing())
+                (event.in ? arrivals : replies).append(event);
+            return replies.size() >= requests.size();
+        }());
+        QCOMPARE(arrivals.size(), requests.size());
+        QCOMPARE(replies.size(), requests.size());
+        qint64 requestChars = 0, replyChars = 0;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            QCOMPARE(arrivals[i].text, requests[i]);
+            requestChars += requests[i].size() + 1;
+            QVERIFY2(arrivals[i].atNs - sentNs >= requestChars * LineClock::kCharNs,
+                     qPrintable(QStringLiteral("%1 arrived after %2 ns")
+                                    .arg(QString::fromLatin1(requests[i]))
+                                    .arg(arrivals[i].atNs - sentNs)));
+            // A reply starts once its request is in, and the replies go out one after the other.
+            const qint64 replyNs = replies[i].text.size() * LineClock::kCharNs;
+            replyChars += replies[i].text.size();
+            QVERIFY2(replies[i].atNs - arrivals[i].atNs >= replyNs,
+                     qPrintable(QString::fromLatin1(replies[i].text)));
+            QVERIFY(replies[i].atNs - arrivals[0].atNs >= replyChars * LineClock::kCharNs);
+        }
     }
 
     void modemConnectsInTwoPiecesAndHangsUp() {

@@ -24,8 +24,9 @@ QStringList CompleteLines(const QByteArray& log, char terminator) {
 
 EmulatorProcess::EmulatorProcess(const QStringList& arguments, Pacing pacing) {
     m_logPath = m_dir.filePath(QStringLiteral("requests.log"));
+    m_timingPath = m_dir.filePath(QStringLiteral("timing.log"));
     QStringList args = arguments;
-    args << QStringLiteral("--log") << m_logPath;
+    args << QStringLiteral("--log") << m_logPath << QStringLiteral("--timing") << m_timingPath;
     if (arguments.contains(QStringLiteral("--voltmeter"))) {
         m_voltmeterLogPath = m_dir.filePath(QStringLiteral("voltmeter.log"));
         args << QStringLiteral("--voltmeter-log") << m_voltmeterLogPath;
@@ -84,9 +85,31 @@ QStringList EmulatorProcess::voltmeterCommands() const {
     return CompleteLines(voltmeterLog(), '\n');
 }
 
+QList<EmulatorProcess::LineEvent> EmulatorProcess::timing() const {
+    QList<LineEvent> events;
+    for (const QByteArray& line : ReadAll(m_timingPath).split('\n')) {
+        const qsizetype time = line.indexOf(' ');
+        const qsizetype direction = line.indexOf(' ', time + 1);
+        if (time < 0 || direction < 0)
+            continue;
+        QByteArray text;
+        for (qsizetype i = direction + 1; i < line.size(); ++i) {
+            const char c = line.at(i);
+            if (c != '\\' || i + 1 == line.size()) {
+                text += c;
+                continue;
+            }
+            const char escaped = line.at(++i);
+            text += escaped == 'r' ? '\r' : escaped == 'n' ? '\n' : escaped;
+        }
+        events.append({line.left(time).toLongLong(), line.mid(time + 1, direction - time - 1) == "in", text});
+    }
+    return events;
+}
+
 void EmulatorProcess::clearLog() {
     // The emulator appends, so its next write lands at the start of the emptied file.
-    for (const QString& path : {m_logPath, m_voltmeterLogPath}) {
+    for (const QString& path : {m_logPath, m_voltmeterLogPath, m_timingPath}) {
         QFile file(path);
         if (!path.isEmpty() && file.exists())
             file.resize(0);

@@ -13,6 +13,14 @@ class EmulatorProcess {
 public:
     enum class Pacing { Fast, Paced };
 
+    // One line of the emulator's timing log: a request as its CR arrived at the meter, or a reply
+    // (or a piece of one) once its last character was written; the time is on the monotonic clock.
+    struct LineEvent {
+        qint64 atNs;
+        bool in;
+        QByteArray text; // a request without its CR; a reply as written
+    };
+
     explicit EmulatorProcess(const QStringList& arguments = {}, Pacing pacing = Pacing::Fast);
     ~EmulatorProcess();
     EmulatorProcess(const EmulatorProcess&) = delete;
@@ -37,7 +45,9 @@ public:
     // With --voltmeter: every byte the voltmeter has received, and the same cut into lines at LF.
     QByteArray voltmeterLog() const;
     QStringList voltmeterCommands() const;
-    // Empties both logs.
+    // The timing log since the start or the last clearLog(), oldest first.
+    QList<LineEvent> timing() const;
+    // Empties the logs.
     void clearLog();
 
     void stop();
@@ -48,6 +58,7 @@ private:
     QTemporaryDir m_dir;
     QString m_logPath;
     QString m_voltmeterLogPath;
+    QString m_timingPath;
     QProcess m_process;
     QByteArray m_output;
     QString m_devicePath;

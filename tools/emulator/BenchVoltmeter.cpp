@@ -16,7 +16,7 @@ bool BenchVoltmeter::open(const QString& logPath, QString* error) {
     }
     if (!m_pty.open(error))
         return false;
-    m_out = std::make_unique<OutputPacer>(m_pty.masterFd(), m_paced);
+    m_out = std::make_unique<OutputPacer>(m_pty.masterFd(), m_paced, LineClock::kTwoStopCharNs);
     m_notifier = std::make_unique<QSocketNotifier>(m_pty.masterFd(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &BenchVoltmeter::readAvailable);
     return true;

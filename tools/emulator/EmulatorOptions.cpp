@@ -38,6 +38,12 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
     const QCommandLineOption fast(
         "fast", "No 9600 baud pacing: replies go out at once, and so do the voltmeter's readings.");
     const QCommandLineOption log("log", "Append every byte received to FILE, before any reply.", "FILE");
+    const QCommandLineOption timing(
+        "timing",
+        "Append a line to FILE for each request as its CR arrives (\"in\") and each reply or "
+        "piece once its last character is written (\"out\"): the time in nanoseconds on the "
+        "monotonic clock, the direction and the text, CR and LF written as \\r and \\n.",
+        "FILE");
     const QCommandLineOption link("link", "Make PATH a symbolic link to the device.", "PATH");
     const QCommandLineOption modem("modem",
                                    "A modem in front of the meter: dial with ATDT, hang up with ATH.");
@@ -48,7 +54,7 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
                                           "Append every byte the voltmeter receives to FILE.", "FILE");
     const QCommandLineOption voltmeterLink("voltmeter-link",
                                            "Make PATH a symbolic link to the voltmeter's device.", "PATH");
-    parser.addOptions({model, fast, log, link, modem, voltmeter, voltmeterLog, voltmeterLink});
+    parser.addOptions({model, fast, log, timing, link, modem, voltmeter, voltmeterLog, voltmeterLink});
 
     QList<std::pair<QCommandLineOption, QString>> controlOptions;
     for (const ControlInterpreter::CommandInfo& command : ControlInterpreter::commands()) {
@@ -90,6 +96,7 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
     options.modem = parser.isSet(modem);
     options.voltmeter = parser.isSet(voltmeter);
     options.logPath = parser.value(log);
+    options.timingPath = parser.value(timing);
     options.voltmeterLogPath = parser.value(voltmeterLog);
     options.voltmeterLinkPath = parser.value(voltmeterLink);
     if (!options.voltmeter && (parser.isSet(voltmeterLog) || parser.isSet(voltmeterLink)))

@@ -15,6 +15,7 @@ struct EmulatorOptions {
     bool modem = false;
     bool voltmeter = false;
     QString logPath;
+    QString timingPath;
     QString voltmeterLogPath;
     QString voltmeterLinkPath;
     QString linkPath;

@@ -16,22 +16,30 @@ MeterSession::MeterSession(int fd, MeterModel& model, FaultPlan& faults, const S
                            QObject* parent)
     : QObject(parent), m_fd(fd), m_model(model), m_faults(faults), m_options(options),
       m_notifier(fd, QSocketNotifier::Read), m_out(fd, options.paced) {
-    m_clock.start();
-    m_receiveTimer.setSingleShot(true);
-    m_receiveTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_receiveTimer, &QTimer::timeout, this, &MeterSession::processDueLines);
+    connect(&m_receiveTimer, &LineTimer::timeout, this, &MeterSession::processDueLines);
     connect(&m_notifier, &QSocketNotifier::activated, this, &MeterSession::readAvailable);
 }
 
 bool MeterSession::openLog(QString* error) {
-    if (m_options.logPath.isEmpty())
-        return true;
-    m_log.setFileName(m_options.logPath);
-    if (!m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        *error = QStringLiteral("cannot open log %1: %2").arg(m_options.logPath, m_log.errorString());
-        return false;
+    for (QFile* file : {&m_log, &m_timing}) {
+        const QString& path = file == &m_log ? m_options.logPath : m_options.timingPath;
+        if (path.isEmpty())
+            continue;
+        file->setFileName(path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            *error = QStringLiteral("cannot open log %1: %2").arg(path, file->errorString());
+            return false;
+        }
     }
+    if (m_timing.isOpen())
+        m_out.setSentHook([this](qint64 atNs, const QByteArray& bytes) { noteTiming(atNs, "out", bytes); });
     return true;
+}
+
+void MeterSession::noteTiming(qint64 atNs, const char* direction, const QByteArray& bytes) {
+    QByteArray text = bytes;
+    text.replace('\\', "\\\\").replace('\r', "\\r").replace('\n', "\\n");
+    m_timing.write(QByteArray::number(atNs) + ' ' + direction + ' ' + text + '\n');
 }
 
 void MeterSession::readAvailable() {
@@ -48,25 +56,31 @@ void MeterSession::readAvailable() {
             m_log.write(bytes);
             m_log.flush();
         }
-        const qint64 now = m_clock.elapsed();
-        const qint64 start = std::max(now, m_receiveFreeMs);
+        // The bytes went on the line when they were written, or when the line fell free of those
+        // before them; a line has arrived when the last bit of its CR has.
+        const qint64 now = LineClock::Now();
+        const qint64 start = std::max(now, m_receiveFreeNs);
         for (const LineFramer::Line& line : m_framer.feed(bytes))
-            m_received.emplace_back(m_options.paced ? start + line.end : now, line.text);
+            m_received.emplace_back(m_options.paced ? start + line.end * LineClock::kCharNs : now, line.text);
         if (m_options.paced)
-            m_receiveFreeMs = start + n;
+            m_receiveFreeNs = start + n * LineClock::kCharNs;
         processDueLines();
     }
 }
 
 void MeterSession::processDueLines() {
     while (!m_received.empty()) {
-        const qint64 wait = m_received.front().first - m_clock.elapsed();
-        if (wait > 0) {
-            m_receiveTimer.start(int(wait));
+        const qint64 due = m_received.front().first;
+        const qint64 now = LineClock::Now();
+        if (now < due) {
+            m_receiveTimer.startAt(due);
             return;
         }
         const QByteArray line = m_received.front().second;
         m_received.pop_front();
+        m_arrivedNs = m_options.paced ? due : now;
+        if (m_timing.isOpen())
+            noteTiming(m_arrivedNs, "in", line);
         handleLine(line);
     }
 }
@@ -79,7 +93,7 @@ void MeterSession::handleLine(const QByteArray& line) {
         if (outcome.dropPending)
             m_out.dropPending();
         for (const ModemGate::Output& output : outcome.outputs)
-            m_out.send(output.bytes, output.gapMs);
+            m_out.send(output.bytes, output.gapMs, m_arrivedNs);
         if (!outcome.toMeter)
             return;
     }
@@ -110,14 +124,14 @@ void MeterSession::answer(const QByteArray& line) {
             : MeterModel::formatReply(*request, nan ? QStringLiteral("NaN") : value, m_faults.zeroEcho());
     int gap = m_faults.delayMs(index) + (random.fault == Random::Delay ? random.amount : 0);
     if (const QByteArray noise = m_faults.takeNoise() + random.noise; !noise.isEmpty()) {
-        m_out.send(noise, gap);
+        m_out.send(noise, gap, m_arrivedNs);
         gap = 0;
     }
     const int wanted = random.fault == Random::Split ? random.amount : m_faults.pieces(index);
     const qsizetype pieces = std::clamp<qsizetype>(wanted, 1, reply.size());
     for (qsizetype i = 0; i < pieces; ++i) {
         const qsizetype from = i * reply.size() / pieces;
-        m_out.send(reply.mid(from, (i + 1) * reply.size() / pieces - from), gap);
+        m_out.send(reply.mid(from, (i + 1) * reply.size() / pieces - from), gap, m_arrivedNs);
         gap = kPieceGapMs;
     }
 }

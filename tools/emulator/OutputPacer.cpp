@@ -6,21 +6,20 @@
 
 namespace {
 
-constexpr qint64 kTickMs = 2;
+constexpr qint64 kTurnNs = 2 * LineClock::kMsNs;
+constexpr qint64 kFullRetryNs = 2 * LineClock::kMsNs;
 
 } // namespace
 
-OutputPacer::OutputPacer(int fd, bool paced, QObject* parent) : QObject(parent), m_fd(fd), m_paced(paced) {
-    m_clock.start();
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &OutputPacer::pump);
+OutputPacer::OutputPacer(int fd, bool paced, qint64 charNs, QObject* parent)
+    : QObject(parent), m_fd(fd), m_paced(paced), m_charNs(charNs) {
+    connect(&m_timer, &LineTimer::timeout, this, &OutputPacer::pump);
 }
 
-void OutputPacer::send(const QByteArray& bytes, int gapMs) {
+void OutputPacer::send(const QByteArray& bytes, int gapMs, qint64 fromNs) {
     if (bytes.isEmpty() && gapMs <= 0)
         return;
-    m_queue.push_back({bytes, std::max(0, gapMs)});
+    m_queue.push_back({bytes, std::max(0, gapMs), fromNs});
     pump();
 }
 
@@ -33,25 +32,34 @@ void OutputPacer::dropPending() {
 void OutputPacer::pump() {
     while (!m_queue.empty()) {
         Chunk& head = m_queue.front();
-        const qint64 now = m_clock.elapsed();
-        if (head.startMs < 0)
-            head.startMs = std::max(now, m_lineFreeMs) + head.gapMs;
-        if (now < head.startMs) {
-            m_timer.start(int(head.startMs - now));
+        const qint64 now = LineClock::Now();
+        if (head.startNs < 0)
+            head.startNs = std::max(head.fromNs > 0 ? std::min(head.fromNs, now) : now, m_lineFreeNs) +
+                           head.gapMs * LineClock::kMsNs;
+        if (now < head.startNs) {
+            m_timer.startAt(head.startNs + (m_paced && !head.bytes.isEmpty() ? m_charNs : 0));
             return;
         }
-        // At 9600 baud the n-th character leaves the line about n ms after the chunk started.
-        const qsizetype due =
-            m_paced ? std::min<qsizetype>(head.bytes.size(), now - head.startMs + 1) : head.bytes.size();
+        // The n-th character is whole at the far end n character times after the chunk started.
+        const qsizetype due = m_paced
+                                  ? std::min<qsizetype>(head.bytes.size(), (now - head.startNs) / m_charNs)
+                                  : head.bytes.size();
         if (!writeSome(head, due)) {
-            m_timer.start(int(kTickMs)); // the pty is full: try again shortly
+            m_timer.startAt(now + kFullRetryNs); // the pty is full: try again shortly
             return;
         }
         if (head.written < head.bytes.size()) {
-            m_timer.start(int(kTickMs));
+            // A few characters a turn, as a serial driver hands them on, but the chunk's last one
+            // exactly at its own time.
+            const qint64 nextNs = head.startNs + (head.written + 1) * m_charNs;
+            const qint64 lastNs = head.startNs + head.bytes.size() * m_charNs;
+            m_timer.startAt(std::min(std::max(nextNs, now + kTurnNs), lastNs));
             return;
         }
-        m_lineFreeMs = m_clock.elapsed();
+        // Paced, the line is busy until the last character's time, however late this turn came.
+        m_lineFreeNs = m_paced ? head.startNs + head.bytes.size() * m_charNs : now;
+        if (m_sentHook)
+            m_sentHook(LineClock::Now(), head.bytes);
         m_queue.pop_front();
     }
 }

@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
 
     MeterModel model(options.variant);
     FaultPlan faults;
-    const SessionOptions sessionOptions{options.paced, options.modem, options.logPath};
+    const SessionOptions sessionOptions{options.paced, options.modem, options.logPath, options.timingPath};
     auto session = std::make_unique<MeterSession>(pty->masterFd(), model, faults, sessionOptions);
     if (!session->openLog(&error))
         return Fail(error);
