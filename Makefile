@@ -1,8 +1,11 @@
 # Thin wrappers over scripts/install-deps.sh and the CMake build.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo bench package clean
+.PHONY: all deps build test sanitize fuzz demo bench package clean
 
 all: build
 
@@ -16,6 +19,14 @@ build: deps
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder.
+sanitize: deps
+	./scripts/sanitize.sh $(SANITIZE_DIR) $(JOBS)
+
+# Every fuzz target, built with clang in its own folder, run FUZZ_SECONDS seconds over its corpus.
+fuzz: deps
+	./scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
+
 demo: build
 	./scripts/demo.sh $(BUILD_DIR)
 
@@ -27,4 +38,4 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

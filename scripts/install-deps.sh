@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need; does nothing when all are present.
+# Installs the Debian packages the build, the tests, the demo and the fuzz targets (clang and its
+# libFuzzer runtime) need; does nothing when all are present. gcc brings its own sanitizer runtimes.
 set -euo pipefail
 packages=(
     g++ make cmake pkg-config
@@ -10,6 +11,7 @@ packages=(
     poppler-utils
     dpkg-dev file gzip
     python3 python3-openpyxl
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

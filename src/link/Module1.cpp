@@ -2,6 +2,7 @@
 
 #include "Form_file_select.h"
 #include "NumberText.h"
+#include "ReceivedLine.h"
 #include "SerialPortControl.h"
 #include "TimerWait.h"
 
@@ -212,14 +213,9 @@ void Module1::onComm() {
 void Module1::takeInput() {
     if (m_comm->RThreshold() != 1 || m_comm->InBufferCount() == 0)
         return;
-    PendingLine += m_comm->Input();
-    if (PendingLine.contains(QLatin1Char('\r'))) {
-        ReplyText = PendingLine;
+    if (std::optional<QString> line = CollectReceived(PendingLine, m_comm->Input(), kMaxPendingLine)) {
+        ReplyText = std::move(*line);
         LineReady = kTrue;
-        PendingLine.clear();
         m_comm->setInBufferCount(0);
-    } else if (PendingLine.size() > kMaxPendingLine) {
-        // Noise or a wrong baud rate: keep only the newest characters.
-        PendingLine.remove(0, PendingLine.size() - kMaxPendingLine);
     }
 }
