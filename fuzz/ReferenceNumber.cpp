@@ -33,6 +33,15 @@ std::string Stripped(std::string text, char zero, bool front) {
     return last == std::string::npos ? std::string() : text.substr(0, last + 1);
 }
 
+// The digits before and after the point of a decimal written out in full; no integer digit for a
+// value below one.
+std::pair<std::string, std::string> FixedForm(const Decimal& d) {
+    if (d.point <= 0)
+        return {std::string(), std::string(-d.point, '0') + d.digits};
+    const std::string integer = (d.digits + std::string(d.point, '0')).substr(0, d.point);
+    return {integer, d.digits.size() > size_t(d.point) ? d.digits.substr(d.point) : std::string()};
+}
+
 } // namespace
 
 double LeadingNumber(const QString& text) {
@@ -135,14 +144,7 @@ QString SignedNumberText(double value) {
         return QString::fromStdString(text + tail);
     }
     // Every digit written out in fixed form, then the zeros the rule leaves out are dropped.
-    std::string integer = "0";
-    std::string fraction;
-    if (d.point <= 0) {
-        fraction = std::string(-d.point, '0') + d.digits;
-    } else {
-        integer = (d.digits + std::string(d.point, '0')).substr(0, d.point);
-        fraction = d.digits.size() > size_t(d.point) ? d.digits.substr(d.point) : std::string();
-    }
+    auto [integer, fraction] = FixedForm(d);
     text += Stripped(integer, '0', true);
     fraction = Stripped(fraction, '0', false);
     if (!fraction.empty())
@@ -162,14 +164,7 @@ QString PatternText(double value, const QString& pattern) {
     // All digits of the 15-digit decimal as integer and fraction, the fraction at least one place
     // longer than the pattern keeps.
     const Decimal d = ToDecimal(value);
-    std::string integer;
-    std::string fraction;
-    if (d.point <= 0) {
-        fraction = std::string(-d.point, '0') + d.digits;
-    } else {
-        integer = (d.digits + std::string(d.point, '0')).substr(0, d.point);
-        fraction = d.digits.size() > size_t(d.point) ? d.digits.substr(d.point) : std::string();
-    }
+    auto [integer, fraction] = FixedForm(d);
     fraction.resize(std::max(fraction.size(), maxDecimals + 1), '0');
 
     // Half away from zero: one more in the last kept place when the first dropped digit is 5 or more.

@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cstdint>
 #include <random>
 
@@ -46,6 +47,21 @@ std::optional<MeterRequest> ReferenceParse(const QByteArray& line) {
     return request;
 }
 
+// The meter's clock, in milliseconds: it moves on by a tenth of a second with each line.
+qint64& Now() {
+    static qint64 now = 0;
+    return now;
+}
+
+const MeterModel& Prototype(MeterVariant variant) {
+    static const std::array<MeterModel, 5> meters = [] {
+        auto meter = [](MeterVariant v) { return MeterModel(v, [] { return Now(); }); };
+        return std::array<MeterModel, 5>{meter(MeterVariant::Base), meter(MeterVariant::Vr), meter(MeterVariant::G),
+                                         meter(MeterVariant::S), meter(MeterVariant::Vs)};
+    }();
+    return meters[size_t(variant)];
+}
+
 QString Shown(const QByteArray& bytes) {
     return ::Shown(QString::fromLatin1(bytes));
 }
@@ -69,10 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_EXPECT(lines == ReferenceLines(stream), "stream " + Shown(stream));
 
-    qint64 now = 0;
-    MeterModel meter(variant, [&now] { return now; });
+    // A fresh meter of the variant for each input, copied from one made at the start: building the
+    // parameter store costs more than the rest of a run.
+    Now() = 0;
+    MeterModel meter = Prototype(variant);
     for (const QByteArray& line : std::as_const(lines)) {
-        now += 100;
+        Now() += 100;
         const std::optional<MeterRequest> request = MeterRequest::parse(line);
         const std::optional<MeterRequest> want = ReferenceParse(line);
         FUZZ_EXPECT(

@@ -13,6 +13,9 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ
 cmake --build "$dir" --target fuzz_all -j "$jobs"
 
 targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && echo *)}
+# Inputs longer than these reach nothing more in their target and only slow it down (a request
+# and a reply; the meter's 256-byte buffer a few times over; a short run limit a few times over).
+declare -A max_len=([reply_check]=128 [emulator_request]=1024 [reception_framing]=1024)
 mkdir -p "$dir/logs" "$dir/crashes"
 failed=()
 summary=()
@@ -21,7 +24,7 @@ for target in $targets; do
     log="$dir/logs/$target.log"
     echo "== fuzz_$target for ${seconds} s"
     status=0
-    "$dir/bin/fuzz_$target" "$dir/corpus/$target" "fuzz/corpus/$target" -max_total_time="$seconds" \
+    "$dir/bin/fuzz_$target" "$dir/corpus/$target" "fuzz/corpus/$target" -max_total_time="$seconds" -max_len="${max_len[$target]:-4096}" \
         -print_final_stats=1 -artifact_prefix="$dir/crashes/$target-" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)

@@ -10,7 +10,7 @@ dir=${1:-build-sanitize}
 jobs=${2:-$(nproc)}
 
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ9_SANITIZE=ON
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" --target kz9_suites -j "$jobs"
 
 logs="$PWD/$dir/sanitizer-logs"
 rm -rf "$logs"
