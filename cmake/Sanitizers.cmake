@@ -9,7 +9,9 @@ if(KZ9_SANITIZE AND KZ9_FUZZ)
 endif()
 
 if(KZ9_SANITIZE)
-    add_compile_options(${KZ9_SANITIZER_FLAGS})
+    # After the build type's own -O2 -g, so these win: -O1 keeps the reports' stacks faithful and the
+    # build quick, line tables are all a report needs, and the whole suite must still fit in CI.
+    add_compile_options(${KZ9_SANITIZER_FLAGS} -O1 -g1)
     add_link_options(${KZ9_SANITIZER_FLAGS})
 endif()
 

@@ -56,8 +56,9 @@ qint64& Now() {
 const MeterModel& Prototype(MeterVariant variant) {
     static const std::array<MeterModel, 5> meters = [] {
         auto meter = [](MeterVariant v) { return MeterModel(v, [] { return Now(); }); };
-        return std::array<MeterModel, 5>{meter(MeterVariant::Base), meter(MeterVariant::Vr), meter(MeterVariant::G),
-                                         meter(MeterVariant::S), meter(MeterVariant::Vs)};
+        return std::array<MeterModel, 5>{meter(MeterVariant::Base), meter(MeterVariant::Vr),
+                                         meter(MeterVariant::G), meter(MeterVariant::S),
+                                         meter(MeterVariant::Vs)};
     }();
     return meters[size_t(variant)];
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -38,22 +39,22 @@ QStringList Framed(const Reads& reads, qsizetype limit) {
 // end of a read keeps its newest characters.
 QStringList ReferenceFramed(const Reads& reads, qsizetype limit) {
     QStringList lines;
-    QString run;
+    std::string run;
     for (const QByteArray& read : reads) {
         bool ended = false;
         for (const char byte : read) {
             if (ended)
                 continue; // after the CR in the same read
             if (byte == '\r') {
-                lines << run;
+                lines << QString::fromLatin1(run.data(), qsizetype(run.size()));
                 run.clear();
                 ended = true;
             } else {
-                run += QChar(uchar(byte));
+                run += byte;
             }
         }
-        if (!ended && run.size() > limit)
-            run = run.right(limit);
+        if (!ended && qsizetype(run.size()) > limit)
+            run.erase(0, run.size() - size_t(limit));
     }
     return lines;
 }
@@ -68,16 +69,15 @@ QStringList PlainLines(const QByteArray& stream) {
 // The stream cut at random places, each read ending at a CR or holding none.
 Reads CutAtLineEnds(const QByteArray& stream, std::minstd_rand& random) {
     Reads reads;
-    QByteArray read;
-    for (const char byte : stream) {
-        read += byte;
-        if (byte == '\r' || random() % 4 == 0) {
-            reads << read;
-            read.clear();
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < stream.size(); ++at) {
+        if (stream[at] == '\r' || random() % 4 == 0) {
+            reads << stream.mid(start, at + 1 - start);
+            start = at + 1;
         }
     }
-    if (!read.isEmpty())
-        reads << read;
+    if (start < stream.size())
+        reads << stream.mid(start);
     return reads;
 }
 

@@ -15,8 +15,11 @@ cmake --build "$dir" --target fuzz_all -j "$jobs"
 targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && echo *)}
 # Inputs longer than these reach nothing more in their target and only slow it down (a request
 # and a reply; the meter's 256-byte buffer a few times over; a short run limit a few times over).
-declare -A max_len=([reply_check]=128 [emulator_request]=1024 [reception_framing]=1024)
+declare -A max_len=([reply_check]=128 [emulator_request]=1024 [reception_framing]=512)
 mkdir -p "$dir/logs" "$dir/crashes"
+# A small quarantine of freed memory: a target's allocations live for one input, and the default
+# 256 MB only slows each run down.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 failed=()
 summary=()
 for target in $targets; do
