@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include <cstdint>
 
@@ -78,10 +80,13 @@ QString ReferenceShown(const QString& line) {
     if (second > 0 &&
         std::nearbyint(Reference::LeadingNumber(line.mid(first + 1, second - first - 1))) == kPasswordIndex)
         shown = line.left(second + 1) + QString(line.size() - second - 1, QLatin1Char('*'));
-    QString visible;
-    for (const QChar c : shown)
-        visible += IsControl(c) ? QString::asprintf("<%02x>", c.unicode()) : QString(c);
-    return visible;
+    std::string visible;
+    for (const QChar c : shown) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "<%02x>", c.unicode());
+        visible += IsControl(c) ? std::string(hex) : std::string(1, char(c.unicode()));
+    }
+    return QString::fromLatin1(visible.data(), qsizetype(visible.size()));
 }
 
 } // namespace
@@ -92,9 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<QList<ConfigLine>> want = ReferenceCheck(content);
     FUZZ_EXPECT(SameLines(lines, want), "check gives " + Described(lines) + ", reference " + Described(want));
 
-    // Every line of the file as the screen would show it, whether the check took it or not (the
-    // meter's replies are shown the same way).
-    for (const QString& raw : QString::fromLatin1(content).split(QLatin1Char('\n'))) {
+    // The first lines of the file as the screen would show them, whether the check took them or not
+    // (the meter's replies are shown the same way); more lines only repeat the work.
+    constexpr qsizetype kShownLines = 8;
+    const QStringList raws = QString::fromLatin1(content).split(QLatin1Char('\n'));
+    for (const QString& raw : raws.first(std::min(raws.size(), kShownLines))) {
         const QString shown = ShownConfigLine(raw);
         FUZZ_EXPECT(shown == ReferenceShown(raw), Shown(raw) + " shown as " + Shown(shown));
     }

@@ -90,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // parameter store costs more than the rest of a run.
     Now() = 0;
     MeterModel meter = Prototype(variant);
-    for (const QByteArray& line : std::as_const(lines)) {
+    // Answering a line costs far more than framing and parsing it; a few lines an input reach
+    // every state the meter has.
+    constexpr qsizetype kAnsweredLines = 12;
+    for (const QByteArray& line : lines.first(std::min(lines.size(), kAnsweredLines))) {
         Now() += 100;
         const std::optional<MeterRequest> request = MeterRequest::parse(line);
         const std::optional<MeterRequest> want = ReferenceParse(line);

@@ -13,13 +13,15 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ
 cmake --build "$dir" --target fuzz_all -j "$jobs"
 
 targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && echo *)}
-# Inputs longer than these reach nothing more in their target and only slow it down (a request
-# and a reply; the meter's 256-byte buffer a few times over; a short run limit a few times over).
-declare -A max_len=([reply_check]=128 [emulator_request]=1024 [reception_framing]=512)
+# Inputs longer than these reach nothing more in their target and only slow it down: a request and
+# a reply; the meter's 256-byte buffer twice over; a short run limit a few times over; a few
+# dozen lines of a file (the file's own rules are about its lines and its end).
+declare -A max_len=([reply_check]=128 [emulator_request]=512 [reception_framing]=512 [config_file]=512)
 mkdir -p "$dir/logs" "$dir/crashes"
 # A small quarantine of freed memory: a target's allocations live for one input, and the default
-# 256 MB only slows each run down.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+# 256 MB only slows each run down, as does a deep stack kept for every allocation (run a crashing
+# input again with the defaults for a full report).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=2}
 failed=()
 summary=()
 for target in $targets; do
