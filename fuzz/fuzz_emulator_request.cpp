@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // parameter store costs more than the rest of a run.
     Now() = 0;
     MeterModel meter = Prototype(variant);
-    // Answering a line costs far more than framing and parsing it; a few lines an input reach
-    // every state the meter has.
-    constexpr qsizetype kAnsweredLines = 12;
+    // Answering a line costs far more than framing and parsing it, so only the first lines of an
+    // input are answered: enough for a login, an action and a read of what it did.
+    constexpr qsizetype kAnsweredLines = 4;
     for (const QByteArray& line : lines.first(std::min(lines.size(), kAnsweredLines))) {
         Now() += 100;
         const std::optional<MeterRequest> request = MeterRequest::parse(line);
