@@ -18,6 +18,9 @@ mkdir -p "$logs"
 export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1"
+# Every program runs slower under the sanitizers; the few tests whose outcome hangs on an exchange
+# ending before a fixed time-out allow for it (tests/common/TimingTolerance.h).
+export KZ9_TIMING_TOLERANCE=2
 
 status=0
 (cd "$dir" && ctest --output-on-failure -j "$jobs") || status=$?
