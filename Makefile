@@ -24,7 +24,8 @@ sanitize: deps
 	./scripts/sanitize.sh $(SANITIZE_DIR) $(JOBS)
 
 # Every fuzz target, built with clang in its own folder, run FUZZ_SECONDS seconds over its corpus.
-fuzz: deps
+fuzz:
+	./scripts/install-deps.sh fuzz
 	./scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
 
 demo: build

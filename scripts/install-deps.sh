@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the demo and the fuzz targets (clang and its
-# libFuzzer runtime) need; does nothing when all are present. gcc brings its own sanitizer runtimes.
+# Installs the Debian packages the build, the tests and the demo need, and with "fuzz" also those of
+# the fuzz targets; does nothing when all are present. gcc brings its own sanitizer runtimes.
 set -euo pipefail
 packages=(
     g++ make cmake pkg-config
@@ -11,8 +11,12 @@ packages=(
     poppler-utils
     dpkg-dev file gzip
     python3 python3-openpyxl
-    clang libclang-rt-14-dev
 )
+# clang and its libFuzzer runtime, for `make fuzz` only: CI does not fuzz, and `make test` on a fresh
+# machine need not wait for them.
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
