@@ -23,9 +23,7 @@ export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1"
 export KZ9_TIMING_TOLERANCE=2
 
 status=0
-# The suites spend most of their time waiting on the line and on timers (under a third of a core
-# each, sanitizers and all), so twice as many run at once as there are build jobs.
-(cd "$dir" && ctest --output-on-failure -j "$((2 * jobs))") || status=$?
+(cd "$dir" && ctest --output-on-failure -j "$jobs") || status=$?
 shopt -s nullglob
 reports=("$logs"/*)
 if [ ${#reports[@]} -ne 0 ]; then
