@@ -4,8 +4,10 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+# The suites mostly wait on the emulated line, so twice as many run at once as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
-.PHONY: all deps build test sanitize fuzz demo bench package clean
+.PHONY: all deps build test sanitize fuzz demo bench soak package clean
 
 all: build
 
@@ -17,7 +19,7 @@ build: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder.
 sanitize: deps
@@ -33,6 +35,14 @@ demo: build
 
 bench: build
 	./scripts/bench.sh $(BUILD_DIR)
+
+# The soak run against the emulator's random faults (not in CI): an hour unless SOAK_SECONDS says
+# otherwise. Builds only the driver and the emulator.
+SOAK_SECONDS ?= 3600
+soak: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target soak_driver
+	SOAK_SECONDS=$(SOAK_SECONDS) ./scripts/soak.sh $(BUILD_DIR)
 
 # A Debian package of the tool and the emulator in build/ (apt install ./build/kz9-service_*.deb).
 package: build

@@ -3,8 +3,8 @@
 // timer notes how late it comes; rows keep being added as sampling would) against the 20 ms goal.
 // Then a run at 0.5 s against the emulator at 9600 baud: how late each row starts against its
 // nominal time (row 0 plus k periods, the schedule set by the row that came earliest on it), mean
-// and worst, as shares of the period. The run lasts 2 minutes unless --minutes N says otherwise
-// (10 for the full length). Prints; never fails.
+// and worst, as shares of the period. The run lasts 10 minutes unless --minutes N says otherwise.
+// Prints; never fails.
 #include "Acquisition.h"
 #include "AcquisitionFixture.h"
 #include "AcquisitionSheet.h"
@@ -123,7 +123,7 @@ void BenchSampleTiming(int minutes) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    int minutes = 2;
+    int minutes = 10;
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--minutes")); at > 0 && at + 1 < args.size())
         minutes = std::max(1, args.at(at + 1).toInt());

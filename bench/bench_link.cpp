@@ -1,13 +1,16 @@
 // Link figures against the emulator at 9600 baud: one exchange, a scan pass and the whole parameter
 // list, each as a ratio to its lower bound (line time plus the prescribed pauses), and the CPU the
-// tool spends while a silent meter keeps it waiting. Prints; never fails.
+// tool spends while a silent meter keeps it waiting. Prints; never fails. The link's record is on as
+// in the tool; --traffic also opens the traffic window, --no-record switches the record off.
 #include "Form1.h"
+#include "Form_traffic.h"
 #include "LiveScan.h"
 #include "MainWindowFixture.h"
 #include "ParameterList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <sys/resource.h>
@@ -46,9 +49,14 @@ void Report(const char* what, double ms, double boundMs) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const bool traffic = arguments.contains(QStringLiteral("--traffic"));
+    const bool record = !arguments.contains(QStringLiteral("--no-record"));
+    std::printf("link record %s, traffic window %s\n", record ? "on" : "off", traffic ? "open" : "closed");
 
     {
         LinkFixture f({"--silent"});
+        f.module->recorder().setEnabled(record);
         QString reply;
         const double cpu = CpuMs();
         const double waited = TimeMs([&] { f.module->Transact("R 023\r", reply); });
@@ -56,8 +64,12 @@ int main(int argc, char* argv[]) {
                     CpuMs() - cpu);
     }
 
-    MainWindowFixture f({}, true, EmulatorProcess::Pacing::Paced);
+    MainWindowFixture f({}, false, EmulatorProcess::Pacing::Paced);
+    f.module->recorder().setEnabled(record);
+    f.connectThroughPortChoice();
     Form1& form = *f.form1();
+    if (traffic)
+        form.Command_traffic->click();
     QSignalSpy ended(&form.parameterList(), &ParameterList::displayEnded);
     ended.wait(120000);
     form.Timer3.stop();

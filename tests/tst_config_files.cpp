@@ -10,6 +10,7 @@
 #include "Form_cfg_compare.h"
 #include "Form_file_select.h"
 #include "Form_unit_select.h"
+#include "PickerAnswer.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -82,15 +83,7 @@ struct FilesFixture : OpenScreenFixture {
     // Answers the file name picker, once it shows, with name typed into its name box and OK; an
     // empty name answers Cancel.
     void pickFile(const QString& name) {
-        onceWhen([this] { return picker().isVisible(); },
-                 [this, name] {
-                     if (name.isEmpty()) {
-                         QTest::mouseClick(picker().Command_cancel, Qt::LeftButton);
-                         return;
-                     }
-                     picker().Combo1->setEditText(name);
-                     QTest::mouseClick(picker().Command_OK, Qt::LeftButton);
-                 });
+        onceWhen([this] { return picker().isVisible(); }, [this, name] { AnswerPicker(picker(), name); });
     }
 
     // Clicks one of the screen's buttons; its procedure runs to its end inside the click.

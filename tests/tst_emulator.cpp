@@ -461,6 +461,94 @@ private slots:
         QCOMPARE(again.exchange("R 029"), QByteArray("R 29 7.5\r"));
     }
 
+    void randomFaultsFollowTheSeed() {
+        // Every reply gets a fault; what arrives must be what the fault log says was done, and the
+        // same seed must do the same again.
+        QTemporaryDir dir;
+        QStringList runs;
+        for (const QString& name : {"first.log", "second.log"}) {
+            const QString faultLog = dir.filePath(name);
+            QVERIFY(
+                startMeter({"--random-faults", "4711", "--fault-chance", "100", "--fault-log", faultLog}));
+            QList<QByteArray> arrived;
+            for (int i = 0; i < 12; ++i) {
+                m_port->write("R 029\r");
+                arrived << m_port->readFor(900); // past the longest hold of a late reply
+            }
+            QFile log(faultLog);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), arrived.size());
+            QString kinds;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QStringList words = lines[i].split(' ');
+                QCOMPARE(words.size(), 3);
+                QCOMPARE(words[2], QString("29"));
+                const QByteArray reply = "R 29 0.500000\r";
+                const QString& kind = words[1];
+                if (kind == "drop")
+                    QCOMPARE(arrived[i], QByteArray());
+                else if (kind == "nan")
+                    QCOMPARE(arrived[i], QByteArray("R 29 NaN\r"));
+                else if (kind == "noise")
+                    QVERIFY2(arrived[i].endsWith(reply) && arrived[i].size() > reply.size() &&
+                                 arrived[i].size() <= reply.size() + 6,
+                             arrived[i].toHex().constData());
+                else if (kind == "split" || kind == "delay")
+                    QCOMPARE(arrived[i], reply);
+                else
+                    QFAIL(qPrintable("unknown fault " + kind));
+                kinds += kind + ' ';
+            }
+            runs << kinds;
+        }
+        QCOMPARE(runs[1], runs[0]);
+    }
+
+    void randomOutagesTakeTheDeviceAwayAndBack() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("meter");
+        const QString faultLog = dir.filePath("faults.log");
+        QVERIFY(startMeter({"--link", link, "--random-faults", "5", "--fault-chance", "0", "--outage-every",
+                            "2", "--fault-log", faultLog}));
+        QFile log(faultLog);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += log.readAll()).contains("replug"), 10000);
+        const QList<QByteArray> lines = seen.split('\n');
+        QVERIFY(lines[0].endsWith(" unplug"));
+        QVERIFY(lines[1].endsWith(" replug"));
+        // Back at the same path, with no fault on the replies.
+        PtyClient again(link);
+        QVERIFY(again.isOpen());
+        QCOMPARE(again.exchange("R 023"), kFirmwareReply);
+    }
+
+    void randomFaultOptionsAreChecked_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("chance without seed")
+            << QStringList{"--fault-chance", "5"}
+            << "--fault-chance, --outage-every and --fault-log need --random-faults";
+        QTest::newRow("seed no number")
+            << QStringList{"--random-faults", "x"} << "the seed is a whole number from 0 to 4294967295";
+        QTest::newRow("chance past 100") << QStringList{"--random-faults", "1", "--fault-chance", "101"}
+                                         << "the fault chance is a percentage from 0 to 100";
+        QTest::newRow("negative outage interval")
+            << QStringList{"--random-faults", "1", "--outage-every", "-1"}
+            << "the outage interval is from 0 to 86400 seconds";
+    }
+    void randomFaultOptionsAreChecked() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QProcess emulator;
+        emulator.start(KZ9_EMULATOR_PATH, arguments);
+        QVERIFY(emulator.waitForFinished(5000));
+        QCOMPARE(emulator.exitCode(), 2);
+        QVERIFY2(emulator.readAllStandardError().startsWith(("kz9-emulator: " + message).toUtf8()),
+                 qPrintable(message));
+    }
+
     void symlinkNamesTheDevice() {
         QTemporaryDir dir;
         const QString link = dir.filePath("meter");

@@ -114,6 +114,7 @@ private slots:
     void scriptedPromptsAnswerInOrder();
     void scriptedPromptsRecordWhatWasNotExpected();
     void scriptedAnswerRunsWhilePromptIsOpen();
+    void allowedMessagesComeAnyTime();
     void qtInputBox_data();
     void qtInputBox();
     void qtMsgBox_data();
@@ -445,6 +446,27 @@ void TestPlatform::scriptedPromptsRecordWhatWasNotExpected() {
         QVERIFY(!prompts.done());
         QVERIFY(prompts.report().contains("Invalid Password"));
     }
+}
+
+void TestPlatform::allowedMessagesComeAnyTime() {
+    ScriptedPrompts prompts;
+    prompts.allowMessage("Invalid value detected (NaN)", Prompts::Answer::No);
+    prompts.expectInput("Enter Value", "7");
+    prompts.expectMessage("Invalid value detected (NaN), Index = 29", Prompts::Answer::Yes);
+    // Before, between and after the expected prompts, as often as they come, without using them up.
+    QCOMPARE(prompts.MsgBox("Invalid value detected (NaN), Index = 12", Prompts::Buttons::YesNo),
+             Prompts::Answer::No);
+    QCOMPARE(prompts.InputBox("Enter Value"), QStringLiteral("7"));
+    // The expected message itself takes its own answer.
+    QCOMPARE(prompts.MsgBox("Invalid value detected (NaN), Index = 29", Prompts::Buttons::YesNo),
+             Prompts::Answer::Yes);
+    QCOMPARE(prompts.MsgBox("Invalid value detected (NaN), Index = 29", Prompts::Buttons::YesNo),
+             Prompts::Answer::No);
+    QVERIFY2(prompts.done(), qPrintable(prompts.report()));
+    QCOMPARE(prompts.seen().size(), 4);
+    // Only messages: an input box of that text is still unexpected.
+    QCOMPARE(prompts.InputBox("Invalid value detected (NaN)"), QString());
+    QCOMPARE(prompts.failures().size(), 1);
 }
 
 void TestPlatform::scriptedAnswerRunsWhilePromptIsOpen() {

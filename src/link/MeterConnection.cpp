@@ -10,6 +10,16 @@
 
 namespace MeterConnection {
 
+namespace {
+// A line of the link's own making outside any exchange (the modem's commands), written and recorded.
+void Write(Module1& module, const QString& text) {
+    if (module.MSComm1().Output(text))
+        module.recorder().sent(text);
+    else
+        module.recorder().requestEvent(TrafficNote::NotWritten, text);
+}
+} // namespace
+
 bool OpenMeterPort(Module1& module) {
     SerialPortControl& port = module.MSComm1();
     if (port.PortOpen())
@@ -41,7 +51,9 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
     // early and start another one.
     const QString dial = QStringLiteral("ATDT") + number + QLatin1Char('\r');
     if (!Module1::HasEmbeddedControl(dial))
-        port.Output(dial);
+        Write(module, dial);
+    else
+        module.recorder().requestEvent(TrafficNote::Refused, dial);
     if (window) {
         window->Text_info->setText(QStringLiteral("Dialing ") + number + QStringLiteral("..."));
         window->Text_info->setVisible(true);
@@ -52,8 +64,11 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
     // The first turn does not sleep: a Cancel pressed before OK ends the wait at once.
     for (bool first = true;; first = false) {
         QCoreApplication::processEvents(first ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
-        if (port.InBufferCount() > 0)
-            modemText += port.Input();
+        if (port.InBufferCount() > 0) {
+            const QString answer = port.Input();
+            module.recorder().received(answer);
+            modemText += answer;
+        }
         if (modemText.contains(QLatin1String("CONNECT"))) {
             connected = true;
             break;
@@ -70,8 +85,8 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
     } else {
         // Left dialling, the modem would still connect and hold the line: any character aborts the
         // dial, and the hang-up puts it back on hook.
-        port.Output(QStringLiteral("\r"));
-        port.Output(QStringLiteral("ATH\r"));
+        Write(module, QStringLiteral("\r"));
+        Write(module, QStringLiteral("ATH\r"));
     }
     return connected;
 }
@@ -86,11 +101,13 @@ bool ReadFirmwareVersion(Module1& module) {
 
 void SendFarewell(Module1& module) {
     module.RunFarewell([&module] {
+        module.recorder().linkEvent(TrafficNote::Farewell);
         module.RunFarewellSteps();
         module.TransactSettled(QStringLiteral("S 24 ?\r"), module.ReplyText);
         if (module.UseModem)
-            module.MSComm1().Output(QStringLiteral("ATH\r"));
+            Write(module, QStringLiteral("ATH\r"));
         module.MSComm1().setPortOpen(false);
+        module.recorder().linkEvent(TrafficNote::PortClosed);
     });
 }
 

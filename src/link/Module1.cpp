@@ -33,6 +33,10 @@ Module1::Module1(Prompts* prompts, SettingsStore* settings, const ComPortMap* po
     m_timerWait.setSingleShot(true);
     m_timerWait.setInterval(0);
     connect(m_comm, &SerialPortControl::OnComm, this, &Module1::onComm);
+    connect(m_comm, &SerialPortControl::portLost, this,
+            [this] { m_recorder.linkEvent(TrafficNote::PortLost); });
+    connect(m_comm, &SerialPortControl::portRestored, this,
+            [this] { m_recorder.linkEvent(TrafficNote::PortRestored); });
 }
 
 Module1::~Module1() = default;
@@ -75,6 +79,7 @@ bool Module1::CheckReply(const QString& reply, QChar letter, int index) {
 bool Module1::Transact(const QString& request, QString& reply) {
     int index = 0;
     if (!CheckRequest(request, &index) || HasEmbeddedControl(request)) {
+        m_recorder.requestEvent(TrafficNote::Refused, request);
         reply.clear();
         return false;
     }
@@ -87,12 +92,16 @@ bool Module1::Transact(const QString& request, QString& reply) {
         WaitMs(10);
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        SendRequest(request);
-        if (AwaitReply(reply) && CheckReply(reply, letter, index)) {
-            LinkBusy = busyOnEntry;
-            return true;
+        sendRequest(request, attempt == 0 ? TrafficNote::None : TrafficNote::SecondAttempt);
+        if (AwaitReply(reply)) {
+            if (CheckReply(reply, letter, index)) {
+                LinkBusy = busyOnEntry;
+                return true;
+            }
+            m_recorder.requestEvent(TrafficNote::EchoMismatch);
         }
     }
+    m_recorder.requestEvent(TrafficNote::Failed);
     LinkBusy = busyOnEntry;
     reply.clear();
     return false;
@@ -106,22 +115,34 @@ bool Module1::TransactSettled(const QString& request, QString& reply) {
 }
 
 bool Module1::SendRequest(const QString& request) {
-    m_comm->Input();
+    return sendRequest(request, TrafficNote::None);
+}
+
+bool Module1::sendRequest(const QString& request, TrafficNote note) {
+    if (const QString dropped = m_comm->Input(); !dropped.isEmpty())
+        m_recorder.received(dropped, TrafficNote::Discarded);
     m_comm->setInBufferCount(0);
     LineReady = kFalse;
     // Stopped for the exit, or the device is gone: the attempt fails at once, as a time-out would,
     // without waiting for a reply that cannot come.
     if (halted() || m_comm->lost()) {
         m_timer1.stop();
+        if (m_comm->lost())
+            m_recorder.requestEvent(TrafficNote::NotWritten, request);
         return false;
     }
     if (HasEmbeddedControl(request)) {
         // Never let one request carry a second command; the exchange fails at once.
         m_timer1.stop();
+        m_recorder.requestEvent(TrafficNote::Refused, request);
         return false;
     }
     // A closed port writes nothing; the attempt then ends as a time-out like a silent meter.
     const bool written = m_comm->Output(request);
+    if (written)
+        m_recorder.sent(request, note);
+    else
+        m_recorder.requestEvent(TrafficNote::NotWritten, request);
     m_timer1.start(kReplyTimeoutMs);
     return written;
 }
@@ -134,8 +155,11 @@ bool Module1::AwaitReply(QString& reply) {
         if (!LineReady)
             takeInput();
     }
+    const bool timedOut = !LineReady && !m_timer1.isActive() && !halted();
     m_timer1.stop();
     const bool arrived = LineReady;
+    if (timedOut)
+        m_recorder.requestEvent(TrafficNote::NoReply);
     if (arrived) {
         reply = ReplyText;
         TrimAtCr(reply);
@@ -214,8 +238,11 @@ void Module1::takeInput() {
     if (m_comm->RThreshold() != 1 || m_comm->InBufferCount() == 0)
         return;
     if (std::optional<QString> line = CollectReceived(PendingLine, m_comm->Input(), kMaxPendingLine)) {
+        m_recorder.received(*line);
         ReplyText = std::move(*line);
         LineReady = kTrue;
+        if (const QString dropped = m_comm->Input(); !dropped.isEmpty())
+            m_recorder.received(dropped, TrafficNote::Discarded);
         m_comm->setInBufferCount(0);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Flag16.h"
+#include "LinkRecorder.h"
 #include "UnitState.h"
 
 #include <QObject>
@@ -76,6 +77,8 @@ public:
     Form_file_select& fileSelect();
 
     SerialPortControl& MSComm1() { return *m_comm; }
+    // What went over the link lately, for the traffic window.
+    LinkRecorder& recorder() { return m_recorder; }
     QTimer& Timer1() { return m_timer1; }
     QTimer& Timer_wait() { return m_timerWait; }
     Prompts& prompts() { return *m_prompts; }
@@ -116,6 +119,7 @@ private:
     friend class LinkHold;
     void onComm();
     void takeInput();
+    bool sendRequest(const QString& request, TrafficNote note);
     // True while nothing but the farewell may use the link.
     bool halted() const { return m_stopped && !m_inFarewell; }
 
@@ -125,6 +129,7 @@ private:
     SerialPortControl* m_comm;
     QTimer m_timer1;
     QTimer m_timerWait;
+    LinkRecorder m_recorder;
     std::unique_ptr<Form_file_select> m_fileSelect;
     int m_linkHolds = 0;
     int m_transactDepth = 0;

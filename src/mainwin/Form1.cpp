@@ -6,6 +6,7 @@
 #include "FormBuilder.h"
 #include "Form_com_select.h"
 #include "Form_error_list.h"
+#include "Form_traffic.h"
 #include "Form_trend.h"
 #include "LiveScan.h"
 #include "MeterConnection.h"
@@ -37,6 +38,8 @@ const QList<ControlDesign> kControls = {
     {"Command_print", K::Button, "Print", 4320, 4080, 975, 495},
     // The acquisition's live trend, usable while a run is going on.
     {"Command_trend", K::Button, "Trend", 4320, 4800, 975, 495},
+    // What goes over the meter link, line by line; in the free space under "Trend".
+    {"Command_traffic", K::Button, "Traffic", 4320, 5520, 975, 495},
     {"Frame2", K::Frame, "Row", 5280, 0, 1215, 255, false},
     {"Text_row", K::TextBox, {}, 5280, 240, 1215, 375, false},
     {"Frame3", K::Frame, "Col", 7080, 0, 1215, 255, false},
@@ -123,6 +126,7 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
     connect(Command_stop, &QPushButton::clicked, m_acquisition, &Acquisition::Stop);
     connect(Command_trend, &QPushButton::clicked, this, &Form1::onTrend);
     connect(Command_error_list, &QPushButton::clicked, this, &Form1::onErrorList);
+    connect(Command_traffic, &QPushButton::clicked, this, &Form1::onTraffic);
     // Exit is never queued behind what runs: it acts inside whatever wait is under way.
     connect(Command3, &QPushButton::clicked, this, &Form1::Exit);
 
@@ -138,6 +142,8 @@ Form1::~Form1() {
         delete m_errorList;
     if (m_trend)
         delete m_trend;
+    if (m_traffic)
+        delete m_traffic;
 }
 
 QString Form1::GetSoftwareVersion() {
@@ -155,6 +161,7 @@ void Form1::buildControls() {
     Command_print = builder.control<QPushButton>("Command_print");
     Command_trend = builder.control<QPushButton>("Command_trend");
     Command_trend->setEnabled(false);
+    Command_traffic = builder.control<QPushButton>("Command_traffic");
     Text1_wait = builder.control<QPlainTextEdit>("Text1_wait");
     Frame2 = builder.control<QGroupBox>("Frame2");
     Text_row = builder.control<QLineEdit>("Text_row");
@@ -319,6 +326,14 @@ void Form1::onTrend() {
     m_trend->show();
     m_trend->raise();
     m_trend->activateWindow();
+}
+
+void Form1::onTraffic() {
+    if (!m_traffic)
+        m_traffic = new Form_traffic(m_module);
+    m_traffic->show();
+    m_traffic->raise();
+    m_traffic->activateWindow();
 }
 
 void Form1::Login() {

@@ -2,6 +2,7 @@
 
 #include "FormPrinter.h"
 #include "Form_error_list.h"
+#include "Form_traffic.h"
 #include "Form_trend.h"
 #include "ParameterTable.h"
 #include "ScanSwitch.h"
@@ -74,6 +75,8 @@ public:
     // The trend window of the last data acquisition, once there has been one.
     Form_trend* trend() const { return m_trend; }
     Form_error_list* errorList() const { return m_errorList; }
+    // The traffic window, once it has been opened.
+    Form_traffic* traffic() const { return m_traffic; }
 
     QGroupBox* Frame1;
     FlexGrid* MSFlexGrid1;
@@ -81,6 +84,7 @@ public:
     QPushButton* Command_stop;
     QPushButton* Command_print;
     QPushButton* Command_trend;
+    QPushButton* Command_traffic;
     QPlainTextEdit* Text1_wait;
     QGroupBox* Frame2;
     QLineEdit* Text_row;
@@ -123,6 +127,7 @@ private:
     void onPrint();
     void onErrorList();
     void onTrend();
+    void onTraffic();
     void Login();
 
     Module1& m_module;
@@ -133,6 +138,7 @@ private:
     Acquisition* m_acquisition;
     QPointer<Form_trend> m_trend;
     QPointer<Form_error_list> m_errorList;
+    QPointer<Form_traffic> m_traffic;
     FormPrinter m_printer;
     std::function<void()> m_endProgram;
     std::function<void()> m_openConfigScreen;

@@ -51,6 +51,10 @@ void ScriptedPrompts::expectMessage(const QString& text, MessageReply answer) {
     m_expected.append({Kind::Message, text, std::nullopt, {}, std::move(answer)});
 }
 
+void ScriptedPrompts::allowMessage(const QString& textStart, Answer answer) {
+    m_allowed.append({textStart, answer});
+}
+
 QString ScriptedPrompts::InputBox(const QString& prompt, const QString& title, const QString& defaultText,
                                   bool masked) {
     const Seen shown{Kind::Input, prompt, title, defaultText, masked, Buttons::OkCancel};
@@ -83,6 +87,14 @@ void ScriptedPrompts::Notice(const QString& text) {
 
 std::optional<ScriptedPrompts::Expectation> ScriptedPrompts::take(const Seen& prompt) {
     m_history.append(prompt);
+    const bool nextFits = !m_expected.isEmpty() && m_expected.constFirst().kind == prompt.kind &&
+                          m_expected.constFirst().text == prompt.text;
+    if (!nextFits && prompt.kind == Kind::Message) {
+        for (const auto& [textStart, answer] : m_allowed) {
+            if (prompt.text.startsWith(textStart))
+                return Expectation{Kind::Message, prompt.text, std::nullopt, {}, [answer] { return answer; }};
+        }
+    }
     if (m_expected.isEmpty()) {
         m_failures << QStringLiteral("unexpected %1").arg(Describe(prompt.kind, prompt.text));
         return std::nullopt;

@@ -36,6 +36,10 @@ public:
     void expectInput(const QString& prompt, InputReply answer, std::optional<QString> title = std::nullopt);
     void expectMessage(const QString& text, Answer answer = Answer::Ok);
     void expectMessage(const QString& text, MessageReply answer);
+    // A message that may come at any moment and as often as it likes, as those a fault on the line
+    // raises during a long run: answered whenever a message starting with textStart is shown while
+    // the next expectation is not that very message.
+    void allowMessage(const QString& textStart, Answer answer);
 
     QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                      bool masked = false) override;
@@ -68,6 +72,7 @@ private:
     std::optional<Expectation> take(const Seen& prompt);
 
     QList<Expectation> m_expected;
+    QList<std::pair<QString, Answer>> m_allowed;
     QList<Seen> m_history;
     QStringList m_failures;
     int m_beeps = 0;

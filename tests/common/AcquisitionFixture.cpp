@@ -4,6 +4,7 @@
 #include "Form1.h"
 #include "Form_file_select.h"
 #include "LiveScan.h"
+#include "PickerAnswer.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -15,13 +16,7 @@ AcquisitionFixture::AcquisitionFixture(const QStringList& args, EmulatorProcess:
         Form_file_select& picker = module->fileSelect();
         if (!picker.isVisible() || picks.isEmpty())
             return;
-        const QString name = picks.takeFirst();
-        if (name.isEmpty()) {
-            QTest::mouseClick(picker.Command_cancel, Qt::LeftButton);
-            return;
-        }
-        picker.Combo1->setEditText(name);
-        QTest::mouseClick(picker.Command_OK, Qt::LeftButton);
+        AnswerPicker(picker, picks.takeFirst());
     });
     pickerWatch.start(5);
     ready = waitForFirstPass(60000) &&

@@ -23,6 +23,8 @@ public:
     QString errorString() const { return m_error; }
     QString devicePath() const { return m_devicePath; }
     QString voltmeterPath() const { return m_voltmeterPath; } // with --voltmeter
+    // The file the meter's log is written to, for a reader that only wants what is new.
+    QString logPath() const { return m_logPath; }
 
     // Sends one control line ("drop 23 1", "set 29 12.5", ...) and returns once the emulator has
     // put it in force; false (with a warning) when it refused the line or did not answer.

@@ -60,6 +60,23 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
         parser.addOption(option);
         controlOptions.append({option, command.word});
     }
+    const QCommandLineOption randomFaults(
+        "random-faults",
+        "Put faults on the line at random, drawn from SEED: lost replies, replies in pieces, noise bytes, "
+        "NaN values, replies later than the tool's time-out and, with --link, a device that goes away "
+        "for a moment now and then.",
+        "SEED");
+    const QCommandLineOption faultChance("fault-chance",
+                                         "With --random-faults: the chance in percent of a fault on a "
+                                         "reply (default 5).",
+                                         "PERCENT", "5");
+    const QCommandLineOption outageEvery("outage-every",
+                                         "With --random-faults and --link: the mean number of seconds "
+                                         "between two outages of the device, 0 for none (default 150).",
+                                         "SECONDS", "150");
+    const QCommandLineOption faultLog("fault-log",
+                                      "With --random-faults: append a line to FILE for each fault.", "FILE");
+    parser.addOptions({randomFaults, faultChance, outageEvery, faultLog});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         Fail(parser, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
@@ -78,6 +95,23 @@ EmulatorOptions EmulatorOptions::parse(const QCoreApplication& app) {
     if (!options.voltmeter && (parser.isSet(voltmeterLog) || parser.isSet(voltmeterLink)))
         Fail(parser, QStringLiteral("--voltmeter-log and --voltmeter-link need --voltmeter"));
     options.linkPath = parser.value(link);
+    if (parser.isSet(randomFaults)) {
+        bool ok = false;
+        options.randomSeed = parser.value(randomFaults).toUInt(&ok);
+        if (!ok)
+            Fail(parser, QStringLiteral("the seed is a whole number from 0 to 4294967295"));
+        const double percent = parser.value(faultChance).toDouble(&ok);
+        if (!ok || !(percent >= 0 && percent <= 100))
+            Fail(parser, QStringLiteral("the fault chance is a percentage from 0 to 100"));
+        options.faultChance = percent / 100;
+        const int seconds = parser.value(outageEvery).toInt(&ok);
+        if (!ok || seconds < 0 || seconds > 86400)
+            Fail(parser, QStringLiteral("the outage interval is from 0 to 86400 seconds"));
+        options.outageMeanMs = seconds * 1000;
+        options.faultLogPath = parser.value(faultLog);
+    } else if (parser.isSet(faultChance) || parser.isSet(outageEvery) || parser.isSet(faultLog)) {
+        Fail(parser, QStringLiteral("--fault-chance, --outage-every and --fault-log need --random-faults"));
+    }
     for (const auto& [option, word] : controlOptions) {
         if (option.valueName().isEmpty()) {
             if (parser.isSet(option))

@@ -5,6 +5,9 @@
 #include <QList>
 
 #include <optional>
+#include <random>
+
+class FaultJournal;
 
 // The faults in force on the meter's line and on the bench voltmeter. Each rule of the meter names
 // an index or kAnyIndex; a rule for the index itself wins over one for any index.
@@ -27,6 +30,21 @@ public:
     void scriptReadings(const QList<double>& volts) { m_readings += volts; }
     void setReadingNoise(double volts) { m_readingNoise = volts; }
     void clear() { *this = FaultPlan(); }
+
+    // Faults at random, for long runs: each reply is, with the given chance, lost, sent in pieces,
+    // preceded by noise bytes, given NaN as its value or held back past the tool's reply time-out.
+    // Seeded, so that a run can be repeated.
+    enum class RandomFault { None, Drop, Split, Noise, Nan, Delay };
+    struct RandomDraw {
+        RandomFault fault = RandomFault::None;
+        int amount = 0;   // pieces of a split, milliseconds of a delay
+        QByteArray noise; // the bytes of a noise fault
+    };
+    // The journal, when there is one, gets a line for each fault drawn.
+    void setRandom(quint32 seed, double chance, FaultJournal* journal = nullptr);
+    // The random fault for the next reply (to a request for index), drawn once per reply.
+    RandomDraw drawRandom(int index);
+    static const char* faultName(RandomFault fault);
 
     bool silent() const { return m_silent; }
     bool zeroEcho() const { return m_zeroEcho; }
@@ -65,4 +83,7 @@ private:
     bool m_voltmeterSilent = false;
     QList<double> m_readings;
     double m_readingNoise = kReadingNoiseVolts;
+    double m_randomChance = 0;
+    std::mt19937 m_random;
+    FaultJournal* m_journal = nullptr;
 };

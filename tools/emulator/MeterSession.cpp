@@ -97,18 +97,24 @@ void MeterSession::answer(const QByteArray& line) {
     const int index = request->index;
     if (m_faults.takeDrop(index))
         return;
+    using Random = FaultPlan::RandomFault;
+    const FaultPlan::RandomDraw random = m_faults.drawRandom(index);
+    if (random.fault == Random::Drop)
+        return;
 
+    const bool nan = m_faults.nan(index) || random.fault == Random::Nan;
     const auto replacement = m_faults.reply(index);
     const QByteArray reply =
-        replacement ? *replacement + '\r'
-                    : MeterModel::formatReply(*request, m_faults.nan(index) ? QStringLiteral("NaN") : value,
-                                              m_faults.zeroEcho());
-    int gap = m_faults.delayMs(index);
-    if (const QByteArray noise = m_faults.takeNoise(); !noise.isEmpty()) {
+        replacement
+            ? *replacement + '\r'
+            : MeterModel::formatReply(*request, nan ? QStringLiteral("NaN") : value, m_faults.zeroEcho());
+    int gap = m_faults.delayMs(index) + (random.fault == Random::Delay ? random.amount : 0);
+    if (const QByteArray noise = m_faults.takeNoise() + random.noise; !noise.isEmpty()) {
         m_out.send(noise, gap);
         gap = 0;
     }
-    const qsizetype pieces = std::clamp<qsizetype>(m_faults.pieces(index), 1, reply.size());
+    const int wanted = random.fault == Random::Split ? random.amount : m_faults.pieces(index);
+    const qsizetype pieces = std::clamp<qsizetype>(wanted, 1, reply.size());
     for (qsizetype i = 0; i < pieces; ++i) {
         const qsizetype from = i * reply.size() / pieces;
         m_out.send(reply.mid(from, (i + 1) * reply.size() / pieces - from), gap);

@@ -1,6 +1,8 @@
 #include "BenchVoltmeter.h"
 #include "ControlInterpreter.h"
+#include "DeviceOutages.h"
 #include "EmulatorOptions.h"
+#include "FaultJournal.h"
 #include "FaultPlan.h"
 #include "MeterModel.h"
 #include "MeterSession.h"
@@ -49,7 +51,7 @@ int main(int argc, char* argv[]) {
             session->sendRaw(bytes);
     });
     // A replug is a new pseudo-terminal at the same link path; the meter keeps its state.
-    interpreter.setDeviceHook([&](bool plugged) -> QString {
+    const ControlInterpreter::DeviceHook plug = [&](bool plugged) -> QString {
         if (!plugged) {
             session.reset();
             pty.reset();
@@ -69,7 +71,18 @@ int main(int argc, char* argv[]) {
         pty = std::move(fresh);
         session = std::move(freshSession);
         return {};
-    });
+    };
+    interpreter.setDeviceHook(plug);
+    FaultJournal journal;
+    if (!options.faultLogPath.isEmpty() && !journal.open(options.faultLogPath, &error))
+        return Fail(error);
+    if (options.randomSeed)
+        faults.setRandom(*options.randomSeed, options.faultChance, &journal);
+    // Its own stream of numbers, so that the faults on the replies come out the same with or without.
+    std::unique_ptr<DeviceOutages> outages;
+    if (options.randomSeed && !options.linkPath.isEmpty() && options.outageMeanMs > 0)
+        outages =
+            std::make_unique<DeviceOutages>(plug, &journal, *options.randomSeed + 1, options.outageMeanMs);
     for (const QString& line : options.controlLines) {
         if (const QString problem = interpreter.execute(line); !problem.isEmpty())
             return Fail(problem);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class Form_file_select;
+
+// Answers the file name picker that shows: the name typed into its name box and OK, as a user does;
+// an empty name answers Cancel.
+void AnswerPicker(Form_file_select& picker, const QString& name);
