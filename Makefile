@@ -1,10 +1,13 @@
 # Thin wrappers over scripts/install-deps.sh and the CMake build.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 # The suites mostly wait on the emulated line, so twice as many run at once as there are cores.
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
-.PHONY: all deps build test demo bench soak package clean
+.PHONY: all deps build test sanitize fuzz demo bench soak package clean
 
 all: build
 
@@ -17,6 +20,15 @@ build: deps
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder.
+sanitize: deps
+	./scripts/sanitize.sh $(SANITIZE_DIR) $(JOBS)
+
+# Every fuzz target, built with clang in its own folder, run FUZZ_SECONDS seconds over its corpus.
+fuzz:
+	./scripts/install-deps.sh fuzz
+	./scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
 
 demo: build
 	./scripts/demo.sh $(BUILD_DIR)
@@ -37,4 +49,4 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

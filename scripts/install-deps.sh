@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need; does nothing when all are present.
+# Installs the Debian packages the build, the tests and the demo need, and with "fuzz" also those of
+# the fuzz targets; does nothing when all are present. gcc brings its own sanitizer runtimes.
 set -euo pipefail
 packages=(
     g++ make cmake pkg-config
@@ -11,6 +12,11 @@ packages=(
     dpkg-dev file gzip
     python3 python3-openpyxl
 )
+# clang and its libFuzzer runtime, for `make fuzz` only: CI does not fuzz, and `make test` on a fresh
+# machine need not wait for them.
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

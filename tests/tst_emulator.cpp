@@ -897,6 +897,39 @@ private slots:
         QCOMPARE(model.handleLine("S 147 3"), QByteArray("S 147 0\r")); // the timer is the meter's own
     }
 
+    // Values no meter holds, set through the line, must not break the meter's arithmetic.
+    void valuesBeyondReasonKeepTheMeterSound_data() {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QByteArrayList>("requests");
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("millions of a total no integer holds")
+            << "base" << QByteArrayList{"S 032 3e98", "S 57 2"} << QByteArray("R 019")
+            << R"(R 19 [0-9]{25}\r)";
+        QTest::newRow("stabilisation time beyond a year")
+            << "Vs" << QByteArrayList{"S 153 1e300", "S 57 162"} << QByteArray("R 152")
+            << R"(R 152 31535999\.000000\r)";
+        QTest::newRow("test time beyond a year") << "Vs" << QByteArrayList{"S 141 1e300", "S 57 160"}
+                                                 << QByteArray("R 147") << R"(R 147 31535999\r)";
+        QTest::newRow("sample rate beyond reason") << "Vs" << QByteArrayList{"S 146 1e300", "S 57 160"}
+                                                   << QByteArray("R 138") << R"(R 138 0\.50[0-9]{4}\r)";
+    }
+    void valuesBeyondReasonKeepTheMeterSound() {
+        QFETCH(QString, variant);
+        QFETCH(QByteArrayList, requests);
+        QFETCH(QByteArray, read);
+        QFETCH(QString, reply);
+        qint64 now = 0;
+        MeterModel model(*VariantFromName(variant), [&] { return now; });
+        for (const QByteArray& request : requests) {
+            model.handleLine(request);
+            now += 1000;
+        }
+        const QString got = QString::fromLatin1(model.handleLine(read));
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(reply)).match(got).hasMatch(),
+                 qPrintable(got));
+    }
+
     void gasCurveChoosesSpanAndTotal() {
         qint64 now = 0;
         MeterModel model(MeterVariant::G, [&] { return now; });

@@ -2,6 +2,7 @@
 #include "LinkFixture.h"
 #include "NumberText.h"
 #include "SerialPortControl.h"
+#include "TimingTolerance.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -143,7 +144,10 @@ void TestLink::nestedExchangeMakesOuterRetry() {
     f.emulator.control("delay 23 150");
     QString inner;
     bool innerOk = false;
-    QTimer::singleShot(60, [&] { innerOk = f.module->Transact("R 001\r", inner); });
+    // The inner exchange must end before the outer reply comes; where every exchange runs slower it
+    // starts sooner, still after the outer request has gone out.
+    const int innerStartMs = int(60 / TimingTolerance());
+    QTimer::singleShot(innerStartMs, [&] { innerOk = f.module->Transact("R 001\r", inner); });
     QString reply;
     // The inner exchange ends the outer wait as a time-out; the second attempt succeeds.
     QVERIFY(f.module->Transact("R 023\r", reply));

@@ -149,6 +149,8 @@ private slots:
         QTest::newRow("fixed with leading zeros") << "C" << 0.000123 << " .000123";
         QTest::newRow("1E+15") << "C" << 1e15 << " 1E+15";
         QTest::newRow("rounds up to 1E+15") << "C" << 999999999999999.9 << " 1E+15";
+        // The double holds the 16th digit's 5 exactly: a tie, which goes away from zero.
+        QTest::newRow("tie at the 16th digit") << "C" << 35184372114010.25 << " 35184372114010.3";
         QTest::newRow("1E-05") << "C" << 1e-5 << " 1E-05";
         QTest::newRow("-1E-05") << "C" << -1e-5 << "-1E-05";
         QTest::newRow("exponent with decimals") << "C" << 1.5e-7 << " 1.5E-07";

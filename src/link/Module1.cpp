@@ -2,6 +2,7 @@
 
 #include "Form_file_select.h"
 #include "NumberText.h"
+#include "ReceivedLine.h"
 #include "SerialPortControl.h"
 #include "TimerWait.h"
 
@@ -236,17 +237,12 @@ void Module1::onComm() {
 void Module1::takeInput() {
     if (m_comm->RThreshold() != 1 || m_comm->InBufferCount() == 0)
         return;
-    PendingLine += m_comm->Input();
-    if (PendingLine.contains(QLatin1Char('\r'))) {
-        m_recorder.received(PendingLine);
-        ReplyText = PendingLine;
+    if (std::optional<QString> line = CollectReceived(PendingLine, m_comm->Input(), kMaxPendingLine)) {
+        m_recorder.received(*line);
+        ReplyText = std::move(*line);
         LineReady = kTrue;
-        PendingLine.clear();
         if (const QString dropped = m_comm->Input(); !dropped.isEmpty())
             m_recorder.received(dropped, TrafficNote::Discarded);
         m_comm->setInBufferCount(0);
-    } else if (PendingLine.size() > kMaxPendingLine) {
-        // Noise or a wrong baud rate: keep only the newest characters.
-        PendingLine.remove(0, PendingLine.size() - kMaxPendingLine);
     }
 }

@@ -188,7 +188,8 @@ void LiveSignals::writeStore(qint64 nowMs, QMap<int, QString>& store, const QSet
         {13, alarms.isEmpty() ? QStringLiteral("No Alarm") : alarms.join(u',')},
         {15, Real(s.csvVolts)},
         {18, Real(total - millions * 1e6)},
-        {19, QString::number(qint64(millions))},
+        // As text straight from the double: a pipe area beyond reason makes a total no integer holds.
+        {19, QString::number(millions, 'f', 0)},
         {20, Real(total)},
         {21, Real(kStartElapsedHours + double(nowMs - m_startMs) / 3.6e6)},
         {101, Real(s.gasTempC + 273.15)},

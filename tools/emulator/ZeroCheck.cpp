@@ -32,6 +32,13 @@ QString Real(double value) {
     return QString::number(value, 'f', 6);
 }
 
+// A phase's length in milliseconds from its time in whole seconds in the store; a negative time
+// counts as none and anything beyond a year as a year, so that the end is a time the clock reaches.
+qint64 DurationMs(const QMap<int, QString>& store, int index) {
+    constexpr double kYearSeconds = 365 * 24 * 3600.0;
+    return qint64(std::clamp(Number(store, index), 0.0, kYearSeconds)) * 1000;
+}
+
 // Whole seconds left, rounded up so that a timer reads 0 only when it has run out.
 qint64 SecondsLeft(qint64 nowMs, qint64 endMs) {
     return std::max<qint64>(0, (endMs - nowMs + 999) / 1000);
@@ -56,11 +63,11 @@ void ZeroCheck::start(Action action, qint64 nowMs, QMap<int, QString>& store) {
     m_sum = m_sumOfSquares = 0;
     if (action == Action::Stabilise) {
         m_phase = Phase::Stabilising;
-        m_endMs = nowMs + 1000 * qint64(Number(store, StabiliseTime));
+        m_endMs = nowMs + DurationMs(store, StabiliseTime);
         store[StabiliseTimer] = Real(double(SecondsLeft(nowMs, m_endMs)));
     } else {
         m_phase = Phase::Measuring;
-        m_endMs = nowMs + 1000 * qint64(Number(store, TestTime));
+        m_endMs = nowMs + DurationMs(store, TestTime);
         store[TestTimer] = QString::number(SecondsLeft(nowMs, m_endMs));
         store[Result] = action == Action::Set ? QStringLiteral("SETTING") : QStringLiteral("VERIFYING");
     }
@@ -75,7 +82,9 @@ void ZeroCheck::advance(qint64 nowMs, QMap<int, QString>& store, double zeroVolt
     } else {
         // Samples at the configured rate; bounded so that a long pause costs no long loop.
         const double rate = std::max(1.0, Number(store, SampleRate));
-        const qint64 due = std::min<qint64>(qint64(double(until - m_startMs) / 1000 * rate) + 1, 100000);
+        // Counted as a double first: a rate beyond reason must not overflow the count.
+        const qint64 due =
+            qint64(std::min(std::floor(double(until - m_startMs) / 1000 * rate) + 1, 100000.0));
         std::normal_distribution<double> noise(zeroVolts, 0.0004);
         double sample = zeroVolts;
         for (; m_samplesTaken < due; ++m_samplesTaken) {
