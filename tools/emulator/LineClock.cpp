@@ -29,13 +29,13 @@ LineTimer::~LineTimer() {
 
 void LineTimer::startAt(qint64 atNs) {
     // A zero time would disarm the timer rather than fire it.
-    const itimerspec spec{{0, 0}, Timespec(std::max<qint64>(atNs, 1))};
-    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    const itimerspec deadline{{0, 0}, Timespec(std::max<qint64>(atNs, 1))};
+    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &deadline, nullptr);
 }
 
 void LineTimer::stop() {
-    const itimerspec spec{};
-    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    const itimerspec disarmed{};
+    ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &disarmed, nullptr);
 }
 
 void LineTimer::fired() {
