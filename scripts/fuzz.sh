@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang in their own folder and runs each over its corpus for a bounded
 # time, then tells each one's executions, coverage and corpus. Seeds stay in fuzz/corpus/<target>/;
 # what a run finds goes to <folder>/corpus/<target>/ and any crashing input to <folder>/crashes/.
-# Usage: scripts/fuzz.sh [folder] [seconds per target] [build jobs]; FUZZ_TARGETS picks targets.
+# Usage: scripts/fuzz.sh [folder] [seconds per target] [build jobs]; FUZZ_TARGETS picks targets,
+# FUZZ_RUNS stops each target after that many executions (whichever bound comes first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}
@@ -27,9 +28,9 @@ summary=()
 for target in $targets; do
     mkdir -p "$dir/corpus/$target"
     log="$dir/logs/$target.log"
-    echo "== fuzz_$target for ${seconds} s"
+    echo "== fuzz_$target for ${seconds} s${FUZZ_RUNS:+ or $FUZZ_RUNS executions}"
     status=0
-    "$dir/bin/fuzz_$target" "$dir/corpus/$target" "fuzz/corpus/$target" -max_total_time="$seconds" -max_len="${max_len[$target]:-4096}" \
+    "$dir/bin/fuzz_$target" "$dir/corpus/$target" "fuzz/corpus/$target" -max_total_time="$seconds" -runs="${FUZZ_RUNS:--1}" -max_len="${max_len[$target]:-4096}" \
         -print_final_stats=1 -artifact_prefix="$dir/crashes/$target-" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)

@@ -92,7 +92,8 @@ std::optional<ScriptedPrompts::Expectation> ScriptedPrompts::take(const Seen& pr
     if (!nextFits && prompt.kind == Kind::Message) {
         for (const auto& [textStart, answer] : m_allowed) {
             if (prompt.text.startsWith(textStart))
-                return Expectation{Kind::Message, prompt.text, std::nullopt, {}, [answer] { return answer; }};
+                return Expectation{
+                    Kind::Message, prompt.text, std::nullopt, {}, [given = answer] { return given; }};
         }
     }
     if (m_expected.isEmpty()) {
