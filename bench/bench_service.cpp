@@ -8,9 +8,11 @@
 #include "BenchBound.h"
 #include "EmulatorProcess.h"
 #include "LineClock.h"
+#include "LineFloor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,19 +29,23 @@ constexpr double kCpuGoalPercent = 1.0;
 constexpr int kStartupTimeoutMs = 60000;
 // The unit codes are read at the end of the load and again at the end of the start-up list.
 const QList<QByteArray> kUnitReads = {"R 022", "R 038", "R 036"};
+// A pause longer than this between a reply and the next request parts two scan passes.
+constexpr qint64 kBetweenPassesNs = 100 * LineClock::kMsNs;
 
-// User and system CPU time of a process so far.
+// The CPU time of a process so far, every thread's run time summed from the scheduler's own count in
+// nanoseconds (/proc/<pid>/task/<tid>/schedstat); /proc/<pid>/stat only counts whole 10 ms ticks.
 double ProcessCpuMs(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
         return -1;
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble(); // utime, stime
-    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    qint64 runNs = 0;
+    for (const QString& thread : threads) {
+        QFile schedstat(tasks.filePath(thread + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly))
+            runNs += schedstat.readAll().split(' ').first().toLongLong();
+    }
+    return runNs / 1e6;
 }
 
 double ResidentMb(qint64 pid) {
@@ -90,7 +96,6 @@ std::optional<EmulatorProcess::LineEvent> NthRun(const Events& events, const QLi
 // only whole passes of kVariables rows count.
 QList<BenchReport::Run> ScanPasses(const Events& events) {
     constexpr int kVariables = 20;
-    constexpr qint64 kBetweenPassesNs = 100 * LineClock::kMsNs;
     QList<BenchReport::Run> runs;
     Events pass;
     qint64 startNs = 0, lastOutNs = 0;
@@ -204,5 +209,44 @@ int main(int argc, char* argv[]) {
     tool.terminate();
     if (!tool.waitForFinished(10000))
         tool.kill();
+
+    // The same minute's requests at the same moments, from a reader that does nothing else: what
+    // waking for each piece of each reply costs by itself on this machine.
+    // Each pass starts when the tool's did; within a pass each request follows the last reply
+    // after the 10 ms pause, so the reader's passes show how near the bound this machine lets any
+    // program come.
+    QList<LineFloor::Exchange> exchanges;
+    qint64 firstOnWireNs = 0, lastOutNs = 0;
+    for (const EmulatorProcess::LineEvent& event : scanned) {
+        if (!event.in) {
+            lastOutNs = event.atNs;
+            continue;
+        }
+        const qint64 onWireNs = event.atNs - (event.text.size() + 1) * LineClock::kCharNs;
+        if (exchanges.isEmpty())
+            firstOnWireNs = onWireNs;
+        const bool passStart = exchanges.isEmpty() || onWireNs - lastOutNs > kBetweenPassesNs;
+        exchanges.append({passStart ? onWireNs - firstOnWireNs : 0, event.text});
+    }
+    emulator.clearLog();
+    QString error;
+    const std::optional<LineFloor::Result> floor = LineFloor::Replay(emulator.devicePath(), exchanges, error);
+    if (!floor || floor->replies != floor->exchanges) {
+        report.fail(
+            QStringLiteral("the plain reader's replay failed: %1")
+                .arg(floor ? QStringLiteral("%1 of %2 replies").arg(floor->replies).arg(floor->exchanges)
+                           : error));
+        return report.exitCode();
+    }
+    const double floorPercent = 100.0 * floor->cpuMs / floor->wallMs;
+    report.note(QStringLiteral("CPU of a plain reader of the same exchanges"), floorPercent, "%",
+                QStringLiteral("of a core: %1 ms over %2 s, %3 wakes an exchange")
+                    .arg(floor->cpuMs, 0, 'f', 0)
+                    .arg(floor->wallMs / 1000, 0, 'f', 0)
+                    .arg(double(floor->wakes) / floor->exchanges, 0, 'f', 1));
+    report.bound(QStringLiteral("scan pass of the plain reader"), ScanPasses(emulator.timing()),
+                 QStringLiteral("the same, with nothing else done"));
+    report.note(QStringLiteral("tool CPU above the plain reader's"), 100.0 * cpuMs / scannedMs - floorPercent,
+                "%", QStringLiteral("of a core"));
     return report.exitCode();
 }
