@@ -142,6 +142,10 @@ void TestLink::linkBusyRestored() {
 void TestLink::nestedExchangeMakesOuterRetry() {
     LinkFixture f;
     f.emulator.control("delay 23 150");
+    // The meter answers in turn, so the inner request's first reply would come after the outer one
+    // and, once the inner exchange had taken its second attempt's reply, stray into the outer's
+    // second attempt; the meter loses it instead.
+    f.emulator.control("drop 1 1");
     QString inner;
     bool innerOk = false;
     // The inner exchange must end before the outer reply comes; where every exchange runs slower it
