@@ -519,7 +519,7 @@ private slots:
         // same seed must do the same again.
         QTemporaryDir dir;
         QStringList runs;
-        for (const QString& name : {"first.log", "second.log"}) {
+        for (const char* name : {"first.log", "second.log"}) {
             const QString faultLog = dir.filePath(name);
             QVERIFY(
                 startMeter({"--random-faults", "4711", "--fault-chance", "100", "--fault-log", faultLog}));
