@@ -24,14 +24,8 @@ int RemainingMs(const QDeadlineTimer& deadline) {
 class DeadlineWake {
 public:
     static DeadlineWake* instance() {
-        static QPointer<QSocketNotifier> notifier;
         static DeadlineWake wake;
-        if (!notifier && wake.m_fd >= 0 && QCoreApplication::instance()) {
-            // Owned by the application, so that it goes before the event dispatcher does.
-            notifier = new QSocketNotifier(wake.m_fd, QSocketNotifier::Read, QCoreApplication::instance());
-            QObject::connect(notifier, &QSocketNotifier::activated, [] { wake.drain(); });
-        }
-        return notifier ? &wake : nullptr;
+        return wake.listening() ? &wake : nullptr;
     }
 
     void armAt(const QDeadlineTimer& deadline) {
@@ -51,6 +45,14 @@ private:
         if (m_fd >= 0)
             ::close(m_fd);
     }
+    bool listening() {
+        if (!m_notifier && m_fd >= 0 && QCoreApplication::instance()) {
+            // Owned by the application, so that it goes before the event dispatcher does.
+            m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, QCoreApplication::instance());
+            QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { drain(); });
+        }
+        return !m_notifier.isNull();
+    }
     void drain() {
         quint64 expirations = 0;
         if (::read(m_fd, &expirations, sizeof expirations) > 0)
@@ -58,6 +60,7 @@ private:
     }
 
     int m_fd;
+    QPointer<QSocketNotifier> m_notifier;
     qint64 m_armedNs = -1;
 };
 } // namespace
