@@ -20,6 +20,10 @@ BenchBound::LineTime BenchBound::Of(const QList<EmulatorProcess::LineEvent>& eve
     return line;
 }
 
+qint64 BenchBound::OnWireNs(const EmulatorProcess::LineEvent& request) {
+    return request.atNs - (request.text.size() + 1) * LineClock::kCharNs;
+}
+
 BenchBound::LineTime BenchBound::Settled(const EmulatorProcess& emulator) {
     LineTime line = Of(emulator.timing());
     for (int i = 0; i < 50 && line.replies < line.requests; ++i) {

@@ -18,6 +18,8 @@ struct LineTime {
     double ms = 0;    // every character of both on the line
 };
 LineTime Of(const QList<EmulatorProcess::LineEvent>& events);
+// When a request from the timing log started on the wire: its CR's arrival less its own line time.
+qint64 OnWireNs(const EmulatorProcess::LineEvent& request);
 // The line time in the emulator's timing log once it holds a reply for every request (it notes a
 // reply just after writing it), or after a tenth of a second for a meter that keeps silent.
 LineTime Settled(const EmulatorProcess& emulator);

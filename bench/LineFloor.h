@@ -6,13 +6,13 @@
 
 #include <optional>
 
-// The least CPU a conversation on the emulated line can cost any program: the same requests at the
-// same moments, and one wake for each piece of a reply as the line delivers it, with nothing
-// checked, kept or shown. Plain system calls on the device, on the calling thread, timed by that
-// thread's own CPU clock.
+// The least CPU a conversation on the emulated line can cost any program: the same requests, each
+// 10 ms after the last reply or at its own moment if that is later, and one wake for each piece of
+// a reply as the line delivers it, with nothing checked, kept or shown. Plain system calls on the
+// device, on the calling thread, timed by that thread's own CPU clock.
 namespace LineFloor {
 struct Exchange {
-    qint64 offsetNs;    // when the request goes out, from the start of the replay
+    qint64 offsetNs;    // the earliest it goes out, from the start of the replay
     QByteArray request; // without its CR
 };
 struct Result {

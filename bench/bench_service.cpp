@@ -9,6 +9,7 @@
 #include "EmulatorProcess.h"
 #include "LineClock.h"
 #include "LineFloor.h"
+#include "ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -49,14 +50,8 @@ double ProcessCpuMs(qint64 pid) {
 }
 
 double ResidentMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
+    const long kb = ProcessStatusKb(QString::number(pid), "VmRSS:");
+    return kb < 0 ? -1 : kb / 1024.0;
 }
 
 using Events = QList<EmulatorProcess::LineEvent>;
@@ -92,7 +87,7 @@ std::optional<EmulatorProcess::LineEvent> NthRun(const Events& events, const QLi
 }
 // The scan's passes in a stretch of the timing log, each from its first request going on the wire
 // to its last reply, against the line time of its exchanges and the pause before each Transact but
-// the first (that one comes before the span). A pause longer than a scan tick parts two passes;
+// the first (that one comes before the span). A longer pause (kBetweenPassesNs) parts two passes;
 // only whole passes of kVariables rows count.
 QList<BenchReport::Run> ScanPasses(const Events& events) {
     constexpr int kVariables = 20;
@@ -108,7 +103,7 @@ QList<BenchReport::Run> ScanPasses(const Events& events) {
     };
     for (const EmulatorProcess::LineEvent& event : events) {
         if (event.in) {
-            const qint64 onWireNs = event.atNs - (event.text.size() + 1) * LineClock::kCharNs;
+            const qint64 onWireNs = BenchBound::OnWireNs(event);
             if (pass.isEmpty() || onWireNs - lastOutNs > kBetweenPassesNs) {
                 close();
                 startNs = onWireNs;
@@ -120,6 +115,24 @@ QList<BenchReport::Run> ScanPasses(const Events& events) {
     }
     close();
     return runs;
+}
+// The requests of a stretch of the timing log for the plain reader: each pass starts when the
+// tool's did, and within a pass each request follows the last reply after the 10 ms pause.
+QList<LineFloor::Exchange> ReplayOf(const Events& events) {
+    QList<LineFloor::Exchange> exchanges;
+    qint64 firstOnWireNs = 0, lastOutNs = 0;
+    for (const EmulatorProcess::LineEvent& event : events) {
+        if (!event.in) {
+            lastOutNs = event.atNs;
+            continue;
+        }
+        const qint64 onWireNs = BenchBound::OnWireNs(event);
+        if (exchanges.isEmpty())
+            firstOnWireNs = onWireNs;
+        const bool passStart = exchanges.isEmpty() || onWireNs - lastOutNs > kBetweenPassesNs;
+        exchanges.append({passStart ? onWireNs - firstOnWireNs : 0, event.text});
+    }
+    return exchanges;
 }
 } // namespace
 
@@ -164,8 +177,7 @@ int main(int argc, char* argv[]) {
         report.fail(QStringLiteral("kz9-service sent no request"));
         return report.exitCode();
     }
-    // The request went on the wire its own line time before its CR arrived.
-    const qint64 onWireNs = first->atNs - (first->text.size() + 1) * LineClock::kCharNs;
+    const qint64 onWireNs = BenchBound::OnWireNs(*first);
     report.note(QStringLiteral("launch to first request on the wire"), (onWireNs - launchNs) / 1e6, "ms",
                 QStringLiteral("\"%1\"").arg(QString::fromLatin1(first->text)));
 
@@ -210,24 +222,9 @@ int main(int argc, char* argv[]) {
     if (!tool.waitForFinished(10000))
         tool.kill();
 
-    // The same minute's requests at the same moments, from a reader that does nothing else: what
-    // waking for each piece of each reply costs by itself on this machine.
-    // Each pass starts when the tool's did; within a pass each request follows the last reply
-    // after the 10 ms pause, so the reader's passes show how near the bound this machine lets any
-    // program come.
-    QList<LineFloor::Exchange> exchanges;
-    qint64 firstOnWireNs = 0, lastOutNs = 0;
-    for (const EmulatorProcess::LineEvent& event : scanned) {
-        if (!event.in) {
-            lastOutNs = event.atNs;
-            continue;
-        }
-        const qint64 onWireNs = event.atNs - (event.text.size() + 1) * LineClock::kCharNs;
-        if (exchanges.isEmpty())
-            firstOnWireNs = onWireNs;
-        const bool passStart = exchanges.isEmpty() || onWireNs - lastOutNs > kBetweenPassesNs;
-        exchanges.append({passStart ? onWireNs - firstOnWireNs : 0, event.text});
-    }
+    // The same minute again, from a reader that does nothing else: what waking for each piece of
+    // each reply costs by itself on this machine, and how near the bound any program comes here.
+    const QList<LineFloor::Exchange> exchanges = ReplayOf(scanned);
     emulator.clearLog();
     QString error;
     const std::optional<LineFloor::Result> floor = LineFloor::Replay(emulator.devicePath(), exchanges, error);

@@ -5,6 +5,7 @@
 #include "Form_unit_select.h"
 #include "LiveScan.h"
 #include "ParameterList.h"
+#include "ProcessStatus.h"
 #include "SettingEdits.h"
 
 #include <QApplication>
@@ -45,17 +46,8 @@ qint64 HeapInUse() {
     return qint64(mallinfo2().uordblks);
 }
 
-// A figure of /proc/self/status in kB ("VmRSS:", the resident set; "RssAnon:", its part that is
-// the process's own memory rather than pages of the libraries and fonts it maps).
 long StatusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
+    return ProcessStatusKb(QStringLiteral("self"), field);
 }
 
 long ResidentKb() {
