@@ -8,6 +8,7 @@ packages=(
     qt6-charts-dev libqt6charts6
     libxlsxwriter-dev
     xvfb xauth fonts-dejavu-core
+    openbox xdotool libxcb1-dev
     poppler-utils
     dpkg-dev file gzip
     python3 python3-openpyxl

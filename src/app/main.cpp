@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
+#include "WindowSnapshots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -121,6 +122,7 @@ int main(int argc, char* argv[]) {
         select->Combo_com_select->setCurrentIndex(meterPort);
     if (parser.isSet(connectOption))
         QTimer::singleShot(0, select->Command_ok, &QPushButton::click);
+    WindowSnapshots::FromEnvironment(&app);
     app.setQuitOnLastWindowClosed(true);
     return app.exec();
 }
