@@ -344,11 +344,21 @@ void Form1::Login() {
     // The password is the meter's to keep, not ours.
     password.fill(QLatin1Char(' '));
     password.clear();
-    if (reply.isEmpty()) {
+    const auto noResponse = [this] {
         m_module.prompts().MsgBox(QStringLiteral("No response detected"), Prompts::Buttons::OkCancel);
+    };
+    if (reply.isEmpty()) {
+        noResponse();
         return;
     }
-    m_module.Transact(QStringLiteral("R 017\r"), reply);
+    if (!m_module.Transact(QStringLiteral("R 017\r"), reply)) {
+        // The meter may have granted a level that went unread: close it rather than leave it open
+        // until the program's end.
+        m_module.AccessLevel = 0;
+        MeterConnection::CloseAccessLevel(m_module);
+        noResponse();
+        return;
+    }
     m_module.AccessLevel = int(WholeNumber(LeadingNumber(reply.mid(5, 1))));
     if (m_module.AccessLevel != 0) {
         Command_configure->setText(kPleaseWait);
