@@ -139,6 +139,17 @@ QString JournalFailure(const QString& workbook, const QString& error) {
            ". The acquisition goes on; only the workbook keeps its rows.";
 }
 
+// The variable grid's first lines, name and value, as each row of the run is taken; the run's end
+// clears them for the live scan.
+void RecordGrid(AcquisitionFixture& f, int lines, QList<QStringList>& shown) {
+    QObject::connect(&f.acq(), &Acquisition::sampled, &f.acq(), [&f, lines, &shown] {
+        QStringList texts;
+        for (int line = 1; line <= lines; ++line)
+            texts << f.form().MSFlexGrid1->TextMatrix(line, 1) << f.form().MSFlexGrid1->TextMatrix(line, 2);
+        shown << texts;
+    });
+}
+
 QStringList Repeated(const QStringList& group, int times) {
     QStringList all;
     for (int i = 0; i < times; ++i)
@@ -220,8 +231,10 @@ void TestAcquisition::indexNames() {
 }
 
 void TestAcquisition::runWritesWorkbookAndJournal() {
+    QList<QStringList> shown;
     AcquisitionFixture f;
     QVERIFY(f.ready);
+    RecordGrid(f, 3, shown);
     const QString file = f.path("run.xls");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     f.start("12, 6,45", "0.5", {file});
@@ -273,12 +286,14 @@ void TestAcquisition::runWritesWorkbookAndJournal() {
     for (int r = 0; r < rows; ++r)
         QCOMPARE(AsCells(journal.at(1 + r)), book[0].rows.at(9 + r));
 
-    // The grid shows the last row: name, then the value as a signed number text.
+    // The grid showed each row as it was taken: name, then the value as a signed number text.
     const QStringList names = {"Gas_temp", "Dsp ComCheck", "Flow_Sim"};
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(f.form().MSFlexGrid1->TextMatrix(i + 1, 1), names.at(i));
-        const double value = book[0].rows.last().at(2 + i).mid(2).toDouble();
-        QCOMPARE(f.form().MSFlexGrid1->TextMatrix(i + 1, 2), SignedNumberText(value));
+    QCOMPARE(shown.size(), rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList expected;
+        for (int i = 0; i < 3; ++i)
+            expected << names.at(i) << SignedNumberText(book[0].rows.at(9 + r).at(2 + i).mid(2).toDouble());
+        QCOMPARE(shown.at(r), expected);
     }
 }
 
@@ -432,8 +447,10 @@ void TestAcquisition::limitsRefused() {
 }
 
 void TestAcquisition::failedReadIsNoZero() {
+    QList<QStringList> shown;
     AcquisitionFixture f;
     QVERIFY(f.ready);
+    RecordGrid(f, 3, shown);
     QVERIFY(f.emulator.control("drop 6"));
     QVERIFY(f.emulator.control("nan 45"));
     const QString file = f.path("faults.xls");
@@ -443,8 +460,11 @@ void TestAcquisition::failedReadIsNoZero() {
     const int rows = int(f.acq().samples());
     // Two attempts for the silent index, as every checked exchange makes.
     QCOMPARE(f.requests().mid(0, 4), (QStringList{"R 012", "R 006", "R 006", "R 045"}));
-    QCOMPARE(f.form().MSFlexGrid1->TextMatrix(2, 2), QString("no response"));
-    QCOMPARE(f.form().MSFlexGrid1->TextMatrix(3, 2), QString("NaN"));
+    QCOMPARE(shown.size(), rows);
+    for (const QStringList& texts : shown) {
+        QCOMPARE(texts.at(3), QString("no response"));
+        QCOMPARE(texts.at(5), QString("NaN"));
+    }
     const QList<Sheet> book = ReadWorkbook(file);
     QCOMPARE(book.size(), 1);
     const QStringList journal = FileLines(file + ".csv");
