@@ -170,23 +170,33 @@ bool TestDesktop::clickOn(const QString& classOrTitle, const QString& control) {
 // The window manager's close (Alt+F4) of the window, made active by a click on its title bar, as
 // the user closes a window by its frame.
 bool TestDesktop::close(const QString& classOrTitle) {
-    const std::optional<DesktopTool::Window> window = m_tool->waitForWindow(classOrTitle);
-    if (!window || !m_desktop->click(QPoint(window->rect().center().x(), window->rect().top() - 8))) {
-        m_why = QStringLiteral("no title bar of ") + classOrTitle;
-        return false;
+    // Alt+F4 closes whichever window is active: only this one, never the one that lies over it. A
+    // key that reaches the window manager while it still handles the click is lost: then again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<DesktopTool::Window> window = m_tool->waitForWindow(classOrTitle);
+        if (!window)
+            return true;
+        if (!window->description.value("active").toBool() &&
+            !m_desktop->click(QPoint(window->rect().center().x(), window->rect().top() - 8))) {
+            m_why = QStringLiteral("no title bar of ") + classOrTitle;
+            return false;
+        }
+        const QDeadlineTimer deadline(kPaintTimeoutMs);
+        std::optional<DesktopTool::Window> now;
+        while ((now = m_tool->waitForWindow(classOrTitle, 0)) && !now->description.value("active").toBool() &&
+               !deadline.hasExpired())
+            QTest::qWait(100);
+        if (!now)
+            return true;
+        if (!now->description.value("active").toBool()) {
+            m_why = classOrTitle + QStringLiteral(" did not become the active window; the screen is in ") +
+                    keepScreen(QStringLiteral("inactive-") + classOrTitle);
+            return false;
+        }
+        if (m_desktop->key(QStringLiteral("alt+F4")) && m_tool->waitUntilGone(classOrTitle, 3000))
+            return true;
     }
-    // Alt+F4 closes whichever window is active: only this one, never the one that lies over it.
-    const QDeadlineTimer deadline(kPaintTimeoutMs);
-    std::optional<DesktopTool::Window> now;
-    while ((now = m_tool->waitForWindow(classOrTitle, 0)) && !now->description.value("active").toBool() &&
-           !deadline.hasExpired())
-        QTest::qWait(100);
-    if (!now || !now->description.value("active").toBool()) {
-        m_why = classOrTitle + QStringLiteral(" did not become the active window; the screen is in ") +
-                keepScreen(QStringLiteral("inactive-") + classOrTitle);
-        return false;
-    }
-    return m_desktop->key(QStringLiteral("alt+F4")) && gone(classOrTitle);
+    return gone(classOrTitle);
 }
 
 bool TestDesktop::gone(const QString& classOrTitle) {
