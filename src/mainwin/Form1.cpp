@@ -3,6 +3,7 @@
 #include "Acquisition.h"
 #include "AcquisitionStatus.h"
 #include "ComPortMap.h"
+#include "DisplayProgress.h"
 #include "FlexGrid.h"
 #include "FormBuilder.h"
 #include "Form_com_select.h"
@@ -99,6 +100,7 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
 
     m_scan = new LiveScan(m_module, m_variables, *MSFlexGrid1, this);
     m_parameterList = new ParameterList(m_module, m_parameters, *MSFlexGrid2, m_scanSwitch, Timer2, this);
+    new DisplayProgress(*m_parameterList, this);
     m_acquisition = new Acquisition(
         m_module, m_parameters, *MSFlexGrid1, m_scanSwitch, Timer4, Timer5,
         [this](std::function<void()> activity) { RunActivity(std::move(activity)); }, this);
