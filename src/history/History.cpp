@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QSqlError>
 
+#include <vector>
+
 namespace {
 // A text as stored: never a null string, which the driver would write as NULL.
 QVariant Text(const QString& text) {
@@ -31,8 +33,8 @@ qint64 Now() {
 
 struct History::Statements {
     explicit Statements(const QSqlDatabase& db) : begin(db), head(db), setHead(db), commit(db), rollback(db) {
-        for (QSqlQuery& query : insert)
-            query = QSqlQuery(db);
+        for (size_t i = 0; i < TrailTables().size(); ++i)
+            insert.emplace_back(db);
     }
 
     bool prepare(QString* error) {
@@ -55,7 +57,7 @@ struct History::Statements {
     }
 
     QSqlQuery begin, head, setHead, commit, rollback;
-    std::array<QSqlQuery, 5> insert;
+    std::vector<QSqlQuery> insert; // by TrailKind
 };
 
 History::History(HistoryChoice choice, QObject* parent)

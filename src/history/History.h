@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QSqlQuery>
 
-#include <array>
 #include <memory>
 
 // The service history of this run: visits, the audit trail of set requests, snapshots and procedure
