@@ -129,8 +129,10 @@ int WriteHistoryHelper(const QStringList& args) {
     const bool wait = args.contains(QStringLiteral("wait"));
     const bool hold = args.contains(QStringLiteral("hold"));
     History history(HistoryChoice{false, path});
-    if (history.beginVisit(Visit(serial)) == 0)
+    if (history.beginVisit(Visit(serial)) == 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(history.notice()));
         return 3;
+    }
     std::string line;
     if (wait)
         std::getline(std::cin, line);
@@ -580,12 +582,16 @@ void TestHistory::twoWritersLoseNothing() {
                                                                    QStringLiteral("KZ9-%1").arg(i), "wait"});
         QVERIFY(writers[i].waitForStarted());
     }
-    QTest::qWait(300); // both have opened the file and wait
-    for (QProcess& writer : writers)
-        writer.write("go\n");
+    // Both opened a new file at once; now both write at once.
+    QTest::qWait(300);
     for (QProcess& writer : writers) {
-        QVERIFY(writer.waitForFinished(60000));
-        QCOMPARE(writer.exitCode(), 0);
+        writer.write("go\n");
+        writer.waitForBytesWritten();
+    }
+    for (QProcess& writer : writers) {
+        if (writer.state() != QProcess::NotRunning)
+            QVERIFY(writer.waitForFinished(60000));
+        QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
         QCOMPARE(writer.readAllStandardOutput(), QByteArray("recorded\n"));
     }
     const TrailCheck check = Verified(path);

@@ -3,14 +3,18 @@
 #include "HistorySchema.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 namespace {
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 
@@ -45,6 +49,19 @@ QString MoveAside(const QString& path) {
     return aside;
 }
 
+// Switching a new file to WAL while another instance opens it too can be refused at once, without
+// the busy time-out: such a statement is tried again until the time-out has passed.
+bool ExecWaiting(QSqlQuery& query, const QString& sql) {
+    QDeadlineTimer deadline(kHistoryBusyTimeoutMs);
+    while (!query.exec(sql)) {
+        const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+        if ((code != kSqliteBusy && code != kSqliteLocked) || deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 struct Attempt {
     bool ok = false;
     bool damaged = false;
@@ -61,7 +78,7 @@ Attempt TryOpen(HistoryConnection& connection, const QString& path) {
         QSqlQuery query(db);
         const char* const pragmas[] = {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"};
         for (const char* pragma : pragmas) {
-            if (!query.exec(QString::fromLatin1(pragma))) {
+            if (!ExecWaiting(query, QString::fromLatin1(pragma))) {
                 error = query.lastError().text();
                 code = query.lastError().nativeErrorCode();
                 break;
