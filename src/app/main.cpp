@@ -137,8 +137,9 @@ int main(int argc, char* argv[]) {
     QtPrompts prompts;
     Module1 module(&prompts, &settings, &ports);
     module.FactoryMode = parser.isSet(factoryOption);
-    // The service history of this run; its file is opened by the first record.
+    // The service history of this run; the main window's load opens its file.
     History history(*historyChoice);
+    module.setHistory(&history);
 
     Startup startup(module);
     // A desktop logout or a kill leaves like "Exit": the meter gets its farewell.

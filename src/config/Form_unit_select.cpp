@@ -4,6 +4,7 @@
 #include "BoxText.h"
 #include "ConfigFiles.h"
 #include "ConfigLayout.h"
+#include "ConfigSnapshot.h"
 #include "Form1.h"
 #include "FormBuilder.h"
 #include "Form_cal.h"
@@ -31,10 +32,6 @@
 
 namespace {
 const QString kConfigureCaption = QStringLiteral("Configure");
-
-// The parameter indexes a configuration file holds, as inclusive ranges.
-constexpr std::pair<int, int> kConfigIndexRanges[] = {{22, 22}, {25, 40},   {42, 56},   {58, 58},
-                                                      {60, 99}, {102, 105}, {107, 115}, {121, 127}};
 } // namespace
 
 namespace {
@@ -274,6 +271,10 @@ void Form_unit_select::Load() {
     if (m_form1)
         m_form1->Command_configure->setText(kConfigureCaption);
     ConfigIndexList = BuildConfigIndexList();
+    // The meter as found, before anything on the screen changes it.
+    OfferAsFound(m_module, this, [this] { return isOpen(); });
+    if (!isOpen())
+        return;
     Timer1.start();
 }
 
@@ -401,9 +402,5 @@ void Form_unit_select::releaseIfClosed() {
 }
 
 QString Form_unit_select::BuildConfigIndexList() {
-    QStringList indexes;
-    for (const auto& [first, last] : kConfigIndexRanges)
-        for (int index = first; index <= last; ++index)
-            indexes << QString::number(index);
-    return indexes.join(QLatin1Char(','));
+    return ConfigFileIndexList();
 }

@@ -108,7 +108,10 @@ void SelectionLists::chosen(const ListBehaviour& list, int position) {
     // The event waits while QComboBox is still inside the change that raised it; a screen closed
     // meanwhile must outlive that change.
     ++m_running;
-    runChosen(list, position);
+    {
+        const HistoryOrigin origin(m_screen.module(), SetOrigin::List);
+        runChosen(list, position);
+    }
     if (--m_running == 0 && m_deletePending) {
         m_deletePending = false;
         QCoreApplication::postEvent(m_screen.window(), new QDeferredDeleteEvent());

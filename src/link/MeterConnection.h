@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class Module1;
 class Form_com_select;
 
@@ -21,15 +23,17 @@ bool OpenMeterPort(Module1& module);
 // cancelled dial is aborted and the modem hung up. True when connected.
 bool DialModem(Module1& module, QPointer<Form_com_select> window);
 
-// "R 023": FirmwareVersion := the reply from its 5th character, without its last character.
-// Unchanged when the meter does not answer.
+// "R 023": the reply from its 5th character, without its last character; nothing when the meter
+// does not answer.
+std::optional<QString> ReadFirmwareText(Module1& module);
+// FirmwareVersion := ReadFirmwareText; unchanged when the meter does not answer.
 bool ReadFirmwareVersion(Module1& module);
 
 // "S 24 ?" (settled): the meter closes whatever access level it granted.
 void CloseAccessLevel(Module1& module);
 
 // The farewell steps of a procedure still running, CloseAccessLevel, "ATH" through a modem, then
-// the port is closed. Runs after StopActivities too.
+// the port is closed and the service history's visit ends. Runs after StopActivities too.
 void SendFarewell(Module1& module);
 
 } // namespace MeterConnection

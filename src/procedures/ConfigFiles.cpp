@@ -1,6 +1,8 @@
 #include "ConfigFiles.h"
 
+#include "ConfigSnapshot.h"
 #include "Form_cfg_compare.h"
+#include "History.h"
 #include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
@@ -131,27 +133,31 @@ void ConfigFiles::Save() {
     auto* textfile = screen.window()->findChild<QLineEdit*>(QStringLiteral("Textfile"));
     textfile->show();
     int unanswered = 0;
-    for (const int index : indexes) {
-        QString reply;
-        if (!module.Transact(QStringLiteral("R %1\r").arg(index), reply))
+    QList<SnapshotLine> snapshot;
+    const bool read = ReadConfigIndexes(module, indexes, [&](int index, bool answered, const QString& reply) {
+        if (!answered)
             ++unanswered;
         // A screen closed meanwhile ends the save; the unfinished file is dropped.
         if (!alive())
-            return;
+            return false;
         file.writeLine(reply);
+        snapshot.append(SnapshotLineOf(index, answered, reply));
         textfile->setText(ShownConfigLine(reply));
         // Lets the window show the line, and the live readings take their turn: a save does not
         // hold the link between its reads.
         const int due = liveReadings.isActive() ? liveReadings.remainingTime() : -1;
         module.WaitMs(due >= 0 && due < kLiveTurnMs ? due + 1 : 1);
-        if (!alive())
-            return;
-    }
+        return alive();
+    });
+    if (!read)
+        return;
     textfile->hide();
     if (!file.commit()) {
         prompts.MsgBox(NotSavedText(name, file.error()));
         return;
     }
+    if (History* history = module.audit().recording())
+        history->recordSnapshot(SnapshotKind::SavedToFile, snapshot, name);
     if (unanswered > 0)
         prompts.MsgBox(UnansweredText(name, unanswered, int(indexes.size())));
 }
@@ -171,9 +177,10 @@ void ConfigFiles::Recall() {
         return;
 
     std::optional<LinkHold> hold(std::in_place, module);
-    const std::optional<QList<ConfigLine>> lines = ChooseLines(module, alive, RecallQuestion, indexes).second;
+    const auto [name, lines] = ChooseLines(module, alive, RecallQuestion, indexes);
     if (!lines)
         return;
+    const HistoryOrigin origin(module, SetOrigin::Recall, QDir::toNativeSeparators(name));
 
     auto* textfile = screen.window()->findChild<QLineEdit*>(QStringLiteral("Textfile"));
     screen.EnableWaitFlashMessage();
