@@ -5,15 +5,39 @@
 #include "Module1.h"
 
 namespace {
-// The index of a set request, however the request writes it; -1 when it carries none.
-int SetIndexOf(const QString& request) {
+// A request or reply as the history reads it: its letter, its index however it is written (leading
+// zeros, a blank of SignedNumberText before it) and the value after it.
+struct Line {
+    QChar letter;
     int index = -1;
-    if (Module1::CheckRequest(request, &index))
-        return index;
-    const qsizetype blank = request.indexOf(QLatin1Char(' '), 2);
+    QString value;
+};
+
+std::optional<Line> Parse(const QString& text) {
+    if (text.size() < 3 || text.at(1) != QLatin1Char(' '))
+        return std::nullopt;
+    qsizetype at = 2;
+    while (at < text.size() && text.at(at) == QLatin1Char(' '))
+        ++at;
+    const qsizetype start = at;
+    while (at < text.size() && text.at(at).isDigit())
+        ++at;
     bool ok = false;
-    const int lenient = request.mid(2, blank < 0 ? -1 : blank - 2).trimmed().toInt(&ok);
-    return ok ? lenient : -1;
+    const int index = text.mid(start, at - start).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    QString value = text.mid(at);
+    if (value.endsWith(QLatin1Char('\r')))
+        value.chop(1);
+    return Line{text.at(0), index, value.trimmed()};
+}
+
+// Whether reply answers a request of that letter and index.
+std::optional<QString> AnswerTo(QChar letter, int index, const QString& reply) {
+    const std::optional<Line> line = Parse(reply);
+    if (!line || line->letter != letter || line->index != index)
+        return std::nullopt;
+    return line->value;
 }
 
 SetOutcome Compared(const QString& written, const QString& readBack) {
@@ -26,29 +50,27 @@ History* SetAudit::recording() const {
 }
 
 QString SetAudit::ValueOf(const QString& line) {
-    QString text = line;
-    if (text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    const qsizetype blank = text.indexOf(QLatin1Char(' '), 2);
-    return blank < 0 ? QString() : text.mid(blank + 1).trimmed();
+    const std::optional<Line> parsed = Parse(line);
+    return parsed ? parsed->value : QString();
 }
 
 void SetAudit::replied(const QString& request, const QString& reply) {
     History* history = recording();
     if (!history || !request.startsWith(QLatin1Char('R')))
         return;
-    int index = 0;
-    if (!Module1::CheckRequest(request, &index) || !Module1::CheckReply(reply, QLatin1Char('R'), index))
+    const std::optional<Line> read = Parse(request);
+    const std::optional<QString> value = read ? AnswerTo(QLatin1Char('R'), read->index, reply) : std::nullopt;
+    if (!value)
         return;
-    const QString value = ValueOf(reply);
+    const int index = read->index;
     // First the watcher: a visit it begins starts with this read noted.
     if (m_readWatcher)
-        m_readWatcher(index, value);
-    history->noteRead(index, value);
+        m_readWatcher(index, *value);
+    history->noteRead(index, *value);
     for (qsizetype i = m_awaiting.size() - 1; i >= 0; --i) {
         const Awaiting& awaiting = m_awaiting.at(i);
         if (awaiting.index == index)
-            history->recordFollowUp({awaiting.set, index, Compared(awaiting.written, value), value});
+            history->recordFollowUp({awaiting.set, index, Compared(awaiting.written, *value), *value});
         // A set no flow named gets its read-back only from the read right after it.
         if (awaiting.index == index || awaiting.origin == 0)
             m_awaiting.removeAt(i);
@@ -88,8 +110,10 @@ AuditedSet::AuditedSet(SetAudit& audit, const QString& request) : m_audit(audit)
     if (!request.startsWith(QLatin1String("S ")) || !audit.recording())
         return;
     m_isSet = true;
-    m_index = SetIndexOf(request);
-    m_written = SetAudit::ValueOf(request);
+    // A request too malformed to read is still recorded, refused, with what it carried.
+    const std::optional<Line> line = Parse(request);
+    m_index = line ? line->index : -1;
+    m_written = line ? line->value : request.mid(2).trimmed();
     m_origin = audit.current();
 }
 
@@ -108,8 +132,8 @@ qint64 AuditedSet::record(History& history, SetOutcome outcome) const {
 }
 
 void AuditedSet::answered(const QString& reply) {
-    if (m_isSet && Module1::CheckReply(reply, QLatin1Char('S'), m_index))
-        m_answer = SetAudit::ValueOf(reply);
+    if (m_isSet && m_index >= 0)
+        m_answer = AnswerTo(QLatin1Char('S'), m_index, reply);
 }
 
 AuditedSet::~AuditedSet() {
