@@ -10,6 +10,13 @@
 
 #include <algorithm>
 
+namespace {
+// A window that the screen opens (the screen itself is one too, but stays).
+bool IsScreenWindow(QWidget* widget) {
+    return qobject_cast<LoadedWindow*>(widget) && !qobject_cast<Form_unit_select*>(widget);
+}
+} // namespace
+
 ScreenWindowsFixture::ScreenWindowsFixture(const QStringList& emulatorArgs, int accessLevel,
                                            EmulatorProcess::Pacing pacing)
     : OpenScreenFixture(emulatorArgs, {}, false, pacing) {
@@ -23,14 +30,13 @@ bool ScreenWindowsFixture::reset(int accessLevel) {
     if (!ready())
         return false;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<LoadedWindow*>(widget))
-            window->Exit();
+        if (IsScreenWindow(widget))
+            qobject_cast<LoadedWindow*>(widget)->Exit();
     stopLiveReadings();
     const auto noWindows = [] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QWidgetList windows = QApplication::topLevelWidgets();
-        return std::none_of(windows.cbegin(), windows.cend(),
-                            [](QWidget* window) { return qobject_cast<LoadedWindow*>(window); });
+        return std::none_of(windows.cbegin(), windows.cend(), IsScreenWindow);
     };
     if (!waitUntil(noWindows, 2000))
         return false;
