@@ -102,6 +102,9 @@ private slots:
     void curveTwoHoldsOnlyItsExchanges();
     void closedWhileWaiting_data();
     void closedWhileWaiting();
+    void exitInsideAnExchange_data();
+    void exitInsideAnExchange();
+    void openedWhileAnExchangeWaits();
     void secondEntryBringsForward();
     void printGoesToPdf();
     void plotFollowsEdits();
@@ -474,6 +477,43 @@ void TestCurves::closedWhileWaiting() {
     QTest::qWait(300);
     QVERIFY(f.requests().contains(waitsOn));
     QVERIFY(!f.requests().contains(curve == 1 ? "R  71" : "R 128"));
+}
+
+void TestCurves::exitInsideAnExchange_data() {
+    QTest::addColumn<bool>("parameterDisplay");
+    QTest::newRow("the screen's refresh") << false;
+    QTest::newRow("the main window's parameter display") << true;
+}
+
+void TestCurves::exitInsideAnExchange() {
+    QFETCH(bool, parameterDisplay);
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
+    QVERIFY(f.ready());
+    QPointer<Form_cal> window = f.enter();
+    QVERIFY(window);
+    QWidget* activity =
+        parameterDisplay ? static_cast<QWidget*>(f.form1()->Command_display) : f.screen->Command_refresh;
+    QVERIFY(f.clickInside(activity, "R 030", window->Command_exit));
+    QVERIFY(Gone(window));
+    QCOMPARE(f.module->LinkBusy, kFalse);
+    QCOMPARE(LinkHold::Count(*f.module), 0);
+    // The live readings take their turns again.
+    f.emulator.clearLog();
+    QVERIFY(f.waitUntil([&] { return f.requests().contains("R 015"); }, 3000));
+}
+
+void TestCurves::openedWhileAnExchangeWaits() {
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
+    QVERIFY(f.ready());
+    f.stopLiveReadings();
+    f.prompts.expectMessage(kConfirm, Prompts::Answer::Ok);
+    QVERIFY(f.clickInside(f.screen->Command_refresh, "R 052", f.screen->Command_cal_table));
+    Form_cal* window = ScreenWindowsFixture::window<Form_cal>("Form_cal");
+    QVERIFY(window && ScreenWindowsFixture::awaitIdle(window));
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    // The refresh runs to its end before the curve's first read.
+    QCOMPARE(f.requests(), RefreshRequests() + LoadRequests(60, 208));
+    QCOMPARE(f.module->LinkBusy, kTrue);
 }
 
 void TestCurves::secondEntryBringsForward() {

@@ -65,6 +65,9 @@ private slots:
     void exitLowersHoldAndReopenReadsAfresh();
     void secondOpeningBringsForward();
     void screenClosedDuringLoad();
+    void exitInsideAnExchange_data();
+    void exitInsideAnExchange();
+    void openedWhileAnExchangeWaits();
     void screenshot();
 
 private:
@@ -297,6 +300,42 @@ void TestRs485::screenClosedDuringLoad() {
     QCOMPARE(f.module->LinkBusy, kFalse);
     QCOMPARE(LinkHold::Count(*f.module), 0);
     QVERIFY(!f.requests().contains("R 125"));
+}
+
+void TestRs485::exitInsideAnExchange_data() {
+    QTest::addColumn<bool>("parameterDisplay");
+    QTest::newRow("the screen's refresh") << false;
+    QTest::newRow("the main window's parameter display") << true;
+}
+
+void TestRs485::exitInsideAnExchange() {
+    QFETCH(bool, parameterDisplay);
+    Rs485Fixture& f = fixture();
+    QVERIFY(f.ready());
+    QPointer<Form_rs485> window = f.open();
+    QVERIFY(window);
+    f.screen->Timer1.start();
+    QWidget* activity =
+        parameterDisplay ? static_cast<QWidget*>(f.form1()->Command_display) : f.screen->Command_refresh;
+    QVERIFY(f.clickInside(activity, "R 030", window->Command_exit));
+    QVERIFY(Gone(window));
+    QCOMPARE(f.module->LinkBusy, kFalse);
+    QCOMPARE(LinkHold::Count(*f.module), 0);
+    // The live readings take their turns again.
+    f.emulator.clearLog();
+    QVERIFY(f.waitUntil([&] { return f.requests().contains("R 015"); }, 3000));
+}
+
+void TestRs485::openedWhileAnExchangeWaits() {
+    Rs485Fixture& f = fixture();
+    QVERIFY(f.ready());
+    f.stopLiveReadings();
+    QVERIFY(f.clickInside(f.screen->Command_refresh, "R 052", f.screen->Command_rs485));
+    Form_rs485* window = ScreenWindowsFixture::window<Form_rs485>("Form_rs485");
+    QVERIFY(window && ScreenWindowsFixture::awaitIdle(window));
+    // The refresh runs to its end before the window's first read.
+    QCOMPARE(f.requests(), RefreshRequests() + kLoadRequests);
+    QCOMPARE(window->Combo_baud->currentText(), QString("Baud=9600"));
 }
 
 void TestRs485::screenshot() {

@@ -79,6 +79,22 @@ LoadedWindow* ScreenWindowsFixture::clickAndAwait(QWidget* button, const QString
     return window;
 }
 
+bool ScreenWindowsFixture::clickInside(QWidget* activity, const QString& waitsOn, QWidget* button) {
+    // A refresh within the page guard's time would send nothing.
+    waitUntil([this] { return !screen->Timer_page_Update.isActive(); }, 2000);
+    emulator.control(QStringLiteral("delay %1 150").arg(waitsOn.mid(2).toInt()));
+    bool inside = false;
+    onceWhen([this, waitsOn] { return requests().contains(waitsOn); },
+             [this, button, &inside] {
+                 inside = module->ExchangeInProgress();
+                 QTest::mouseClick(button, Qt::LeftButton);
+             });
+    QTest::mouseClick(activity, Qt::LeftButton);
+    watcher.stop();
+    watcher.disconnect();
+    return inside;
+}
+
 bool ScreenWindowsFixture::awaitIdle(LoadedWindow* window, int timeoutMs) {
     const QPointer<LoadedWindow> watched(window);
     // A queued handler has not begun yet; let it start first.
