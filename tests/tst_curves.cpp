@@ -480,26 +480,15 @@ void TestCurves::closedWhileWaiting() {
 }
 
 void TestCurves::exitInsideAnExchange_data() {
-    QTest::addColumn<bool>("parameterDisplay");
-    QTest::newRow("the screen's refresh") << false;
-    QTest::newRow("the main window's parameter display") << true;
+    ScreenWindowsFixture::exitInsideAnExchange_data();
 }
 
 void TestCurves::exitInsideAnExchange() {
-    QFETCH(bool, parameterDisplay);
     CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
-    QPointer<Form_cal> window = f.enter();
+    Form_cal* window = f.enter();
     QVERIFY(window);
-    QWidget* activity =
-        parameterDisplay ? static_cast<QWidget*>(f.form1()->Command_display) : f.screen->Command_refresh;
-    QVERIFY(f.clickInside(activity, "R 030", window->Command_exit));
-    QVERIFY(Gone(window));
-    QCOMPARE(f.module->LinkBusy, kFalse);
-    QCOMPARE(LinkHold::Count(*f.module), 0);
-    // The live readings take their turns again.
-    f.emulator.clearLog();
-    QVERIFY(f.waitUntil([&] { return f.requests().contains("R 015"); }, 3000));
+    f.exitInsideAnExchange(window, window->Command_exit);
 }
 
 void TestCurves::openedWhileAnExchangeWaits() {

@@ -303,27 +303,15 @@ void TestRs485::screenClosedDuringLoad() {
 }
 
 void TestRs485::exitInsideAnExchange_data() {
-    QTest::addColumn<bool>("parameterDisplay");
-    QTest::newRow("the screen's refresh") << false;
-    QTest::newRow("the main window's parameter display") << true;
+    ScreenWindowsFixture::exitInsideAnExchange_data();
 }
 
 void TestRs485::exitInsideAnExchange() {
-    QFETCH(bool, parameterDisplay);
     Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
-    QPointer<Form_rs485> window = f.open();
+    Form_rs485* window = f.open();
     QVERIFY(window);
-    f.screen->Timer1.start();
-    QWidget* activity =
-        parameterDisplay ? static_cast<QWidget*>(f.form1()->Command_display) : f.screen->Command_refresh;
-    QVERIFY(f.clickInside(activity, "R 030", window->Command_exit));
-    QVERIFY(Gone(window));
-    QCOMPARE(f.module->LinkBusy, kFalse);
-    QCOMPARE(LinkHold::Count(*f.module), 0);
-    // The live readings take their turns again.
-    f.emulator.clearLog();
-    QVERIFY(f.waitUntil([&] { return f.requests().contains("R 015"); }, 3000));
+    f.exitInsideAnExchange(window, window->Command_exit);
 }
 
 void TestRs485::openedWhileAnExchangeWaits() {

@@ -2,10 +2,12 @@
 
 #include "Form1.h"
 #include "Form_unit_select.h"
+#include "LinkHold.h"
 #include "LoadedWindow.h"
 #include "SetAndReadBack.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -93,6 +95,26 @@ bool ScreenWindowsFixture::clickInside(QWidget* activity, const QString& waitsOn
     watcher.stop();
     watcher.disconnect();
     return inside;
+}
+
+void ScreenWindowsFixture::exitInsideAnExchange_data() {
+    QTest::addColumn<bool>("parameterDisplay");
+    QTest::newRow("the screen's refresh") << false;
+    QTest::newRow("the main window's parameter display") << true;
+}
+
+void ScreenWindowsFixture::exitInsideAnExchange(LoadedWindow* window, QWidget* exit) {
+    QFETCH(bool, parameterDisplay);
+    const QPointer<QObject> watched(window);
+    screen->Timer1.start();
+    QPushButton* activity = parameterDisplay ? form1()->Command_display : screen->Command_refresh;
+    QVERIFY(clickInside(activity, "R 030", exit));
+    QVERIFY(gone(watched));
+    QCOMPARE(module->LinkBusy, kFalse);
+    QCOMPARE(LinkHold::Count(*module), 0);
+    // The live readings take their turns again.
+    emulator.clearLog();
+    QVERIFY(waitUntil([this] { return requests().contains("R 015"); }, 3000));
 }
 
 bool ScreenWindowsFixture::awaitIdle(LoadedWindow* window, int timeoutMs) {
