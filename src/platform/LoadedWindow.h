@@ -6,11 +6,11 @@
 
 #include <functional>
 
-// A window that is loaded when it opens and unloaded by its Exit, as the configuration screen's
-// curve and RS485 windows are. Its handlers wait for the meter, so a close while one of them waits
-// only marks it closed: the window goes once its last handler has ended, and code returning from a
-// wait checks isOpen() first. Closing it by its frame is its Exit, and it closes with the window it
-// depends on.
+// A window that is loaded when it opens and unloaded by its Exit, as the configuration screen and
+// its curve and RS485 windows are. Its handlers wait for the meter, so a close while one of them
+// waits only marks it closed: the window goes once its last handler has ended, and code returning
+// from a wait checks isOpen() first. Closing it by its frame is its Exit, and it closes with the
+// window it depends on, if any (closeWith).
 class LoadedWindow : public QWidget {
     Q_OBJECT
 public:
