@@ -6,8 +6,10 @@ packages=(
     g++ make cmake pkg-config
     qt6-base-dev qt6-serialport-dev libqt6serialport6
     qt6-charts-dev libqt6charts6
+    libqt6sql6 libqt6sql6-sqlite
     libxlsxwriter-dev
     xvfb xauth fonts-dejavu-core
+    openbox xdotool libxcb1-dev
     poppler-utils
     dpkg-dev file gzip
     python3 python3-openpyxl

@@ -1,7 +1,8 @@
 // The data acquisition against the emulator: the asking steps, the rows the meter is asked for and
 // the exact cells of the workbook (read back by openpyxl, a spreadsheet reader of its own), the
 // journal, the limits, failed reads and saves, the link shared with the other activities, the
-// program's end during a run, the trend window; and the workbook layer below it.
+// program's end during a run, the trend window, the main window's status line; and the workbook
+// layer below it.
 #include "Acquisition.h"
 #include "AcquisitionFixture.h"
 #include "AcquisitionSheet.h"
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
 #include <QProcess>
@@ -31,6 +33,10 @@
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace {
 const QString kNeedsXls = "File need to have a .xls extension";
@@ -106,6 +112,44 @@ QStringList AsCells(const QString& line) {
     return cells;
 }
 
+// A limit on the size of every file this process writes, as a full disk sets one: a write beyond it
+// fails (EFBIG) instead of raising the signal that would end the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int);
+};
+
+QString JournalFailure(const QString& workbook, const QString& error) {
+    return "The journal " + workbook + ".csv cannot be written: " + error +
+           ". The acquisition goes on; only the workbook keeps its rows.";
+}
+
+// The variable grid's first lines, name and value, as each row of the run is taken; the run's end
+// clears them for the live scan.
+void RecordGrid(AcquisitionFixture& f, int lines, QList<QStringList>& shown) {
+    QObject::connect(&f.acq(), &Acquisition::sampled, &f.acq(), [&f, lines, &shown] {
+        QStringList texts;
+        for (int line = 1; line <= lines; ++line)
+            texts << f.form().MSFlexGrid1->TextMatrix(line, 1) << f.form().MSFlexGrid1->TextMatrix(line, 2);
+        shown << texts;
+    });
+}
+
 QStringList Repeated(const QStringList& group, int times) {
     QStringList all;
     for (int i = 0; i < times; ++i)
@@ -131,6 +175,9 @@ private slots:
     void limitsRefused();
     void failedReadIsNoZero();
     void unwritableFileKeepsEveryRow();
+    void finalSaveFailureKeepsRows_data();
+    void finalSaveFailureKeepsRows();
+    void statusShownUntilStop();
     void otherButtonsBetweenSamples();
     void configurationScreenSharesLink();
     void stopDuringRowFinishesIt();
@@ -184,8 +231,10 @@ void TestAcquisition::indexNames() {
 }
 
 void TestAcquisition::runWritesWorkbookAndJournal() {
+    QList<QStringList> shown;
     AcquisitionFixture f;
     QVERIFY(f.ready);
+    RecordGrid(f, 3, shown);
     const QString file = f.path("run.xls");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     f.start("12, 6,45", "0.5", {file});
@@ -237,12 +286,14 @@ void TestAcquisition::runWritesWorkbookAndJournal() {
     for (int r = 0; r < rows; ++r)
         QCOMPARE(AsCells(journal.at(1 + r)), book[0].rows.at(9 + r));
 
-    // The grid shows the last row: name, then the value as a signed number text.
+    // The grid showed each row as it was taken: name, then the value as a signed number text.
     const QStringList names = {"Gas_temp", "Dsp ComCheck", "Flow_Sim"};
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(f.form().MSFlexGrid1->TextMatrix(i + 1, 1), names.at(i));
-        const double value = book[0].rows.last().at(2 + i).mid(2).toDouble();
-        QCOMPARE(f.form().MSFlexGrid1->TextMatrix(i + 1, 2), SignedNumberText(value));
+    QCOMPARE(shown.size(), rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList expected;
+        for (int i = 0; i < 3; ++i)
+            expected << names.at(i) << SignedNumberText(book[0].rows.at(9 + r).at(2 + i).mid(2).toDouble());
+        QCOMPARE(shown.at(r), expected);
     }
 }
 
@@ -396,8 +447,10 @@ void TestAcquisition::limitsRefused() {
 }
 
 void TestAcquisition::failedReadIsNoZero() {
+    QList<QStringList> shown;
     AcquisitionFixture f;
     QVERIFY(f.ready);
+    RecordGrid(f, 3, shown);
     QVERIFY(f.emulator.control("drop 6"));
     QVERIFY(f.emulator.control("nan 45"));
     const QString file = f.path("faults.xls");
@@ -407,8 +460,11 @@ void TestAcquisition::failedReadIsNoZero() {
     const int rows = int(f.acq().samples());
     // Two attempts for the silent index, as every checked exchange makes.
     QCOMPARE(f.requests().mid(0, 4), (QStringList{"R 012", "R 006", "R 006", "R 045"}));
-    QCOMPARE(f.form().MSFlexGrid1->TextMatrix(2, 2), QString("no response"));
-    QCOMPARE(f.form().MSFlexGrid1->TextMatrix(3, 2), QString("NaN"));
+    QCOMPARE(shown.size(), rows);
+    for (const QStringList& texts : shown) {
+        QCOMPARE(texts.at(3), QString("no response"));
+        QCOMPARE(texts.at(5), QString("NaN"));
+    }
     const QList<Sheet> book = ReadWorkbook(file);
     QCOMPARE(book.size(), 1);
     const QStringList journal = FileLines(file + ".csv");
@@ -454,6 +510,138 @@ void TestAcquisition::unwritableFileKeepsEveryRow() {
     QCOMPARE(book[0].rows.size(), 9 + int(f.acq().samples()));
     QCOMPARE(book[0].rows.at(9).at(1), QString("n:0"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"run.xls"});
+}
+
+void TestAcquisition::finalSaveFailureKeepsRows_data() {
+    QTest::addColumn<QString>("journal");    // "unopened", "fails at row 3" or "whole"
+    QTest::addColumn<QStringList>("rescue"); // the picker's answers after Yes; none: No to the box
+    QTest::addColumn<QString>("savedAs");    // the workbook that ends up with the rows, if any
+    QTest::newRow("journal never opened, saved at the second try")
+        << "unopened" << QStringList{"gone/other.xls", "other.xls"} << "other.xls";
+    QTest::newRow("an append failed, saved under another name")
+        << "fails at row 3" << QStringList{"other.xls"} << "other.xls";
+    QTest::newRow("every row in the journal, declined") << "whole" << QStringList{} << QString();
+    QTest::newRow("every row in the journal, picker cancelled") << "whole" << QStringList{""} << QString();
+}
+
+void TestAcquisition::finalSaveFailureKeepsRows() {
+    QFETCH(QString, journal);
+    QFETCH(QStringList, rescue);
+    QFETCH(QString, savedAs);
+    AcquisitionFixture f;
+    QVERIFY(f.ready);
+    // A workbook in a folder that does not exist, or one whose name a folder takes during the run.
+    const QString file = journal == "unopened" ? f.path("later/run.xls") : f.path("run.xls");
+    const QString reason = journal == "unopened" ? "the folder " + f.path("later") + " does not exist"
+                                                 : "a folder has that name";
+    f.script("12,6", "0.1");
+    std::optional<FileSizeLimit> limit;
+    if (journal == "unopened") {
+        f.prompts.expectMessage(JournalFailure(file, "No such file or directory"));
+    } else if (journal == "fails at row 3") {
+        // The disk fills once two rows are in the journal; it has room again once that is told.
+        QObject::connect(&f.acq(), &Acquisition::sampled, [&] {
+            if (f.acq().samples() == 2)
+                limit.emplace(QFileInfo(file + ".csv").size());
+        });
+        f.prompts.expectMessage(JournalFailure(file, "File too large"), [&] {
+            limit.reset();
+            return Prompts::Answer::Ok;
+        });
+    }
+    f.acquire({file});
+    QVERIFY(f.waitRows(1));
+    if (journal != "unopened")
+        QVERIFY(QDir().mkpath(file));
+    QVERIFY(f.waitRows(4));
+    QVERIFY(!limit);
+
+    // No row follows "Stop acquisition" here: the rows are counted before it.
+    const int rows = int(f.acq().samples());
+    const QString holding =
+        journal == "unopened" ? "No row of the run is in " + file + ".csv."
+        : journal == "whole"
+            ? "Every row of the run is in " + file + ".csv."
+            : QString("Rows 3 to %1 of the run are missing from %2.csv.").arg(rows).arg(file);
+    const auto box = [&](const QString& workbook, const QString& why) {
+        return "The workbook could not be saved as " + workbook + ": " + why + ". " + holding +
+               " Save the workbook under another name?";
+    };
+    f.prompts.expectMessage(box(file, reason), rescue.isEmpty() ? Prompts::Answer::No : Prompts::Answer::Yes);
+    for (int i = 0; i + 1 < rescue.size(); ++i)
+        f.prompts.expectMessage(
+            box(f.path(rescue.at(i)),
+                "the folder " + QFileInfo(f.path(rescue.at(i))).path() + " does not exist"),
+            Prompts::Answer::Yes);
+    for (const QString& name : rescue)
+        f.picks << (name.isEmpty() ? name : f.path(name));
+    QSignalSpy ended(&f.acq(), &Acquisition::ended);
+    QTest::mouseClick(f.form().Command_stop, Qt::LeftButton);
+    QVERIFY(MainWindowFixture::waitUntil([&] { return f.acq().state() == Acquisition::State::Idle; }));
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QVERIFY(f.picks.isEmpty());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(f.acq().samples(), rows);
+
+    // The journal holds what the box said, whole lines only.
+    const QStringList lines = FileLines(file + ".csv");
+    const int kept = journal == "unopened" ? -1 : journal == "whole" ? rows : 2;
+    QCOMPARE(lines.size(), kept + 1);
+    if (!savedAs.isEmpty()) {
+        const QList<Sheet> book = ReadWorkbook(f.path(savedAs));
+        QCOMPARE(book.size(), 1);
+        QCOMPARE(book[0].rows.size(), 9 + rows);
+        for (int r = 0; r < kept; ++r)
+            QCOMPARE(AsCells(lines.at(1 + r)), book[0].rows.at(9 + r));
+    }
+    // Nothing else was written: no workbook when the user declined, no file left by a failed save.
+    QStringList files = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected;
+    if (journal != "unopened")
+        expected << "run.xls.csv";
+    if (!savedAs.isEmpty())
+        expected << savedAs;
+    files.sort();
+    expected.sort();
+    QCOMPARE(files, expected);
+}
+
+void TestAcquisition::statusShownUntilStop() {
+    AcquisitionFixture f;
+    QVERIFY(f.ready);
+    QLabel* status = f.form().Label_acq;
+    QVERIFY(!status->isVisible());
+    f.start("12,6,45", "0.1", {f.path("status.xls")});
+    QVERIFY(f.waitRows(3));
+    // The file, the rows taken so far and the time since the run began.
+    QVERIFY(status->isVisible());
+    const QRegularExpression shown("^Acquiring data to status\\.xls: (\\d+) rows, 00:00:\\d\\d$");
+    const QRegularExpressionMatch match = shown.match(status->text());
+    QVERIFY2(match.hasMatch(), qPrintable(status->text()));
+    QCOMPARE(match.captured(1).toLongLong(), f.acq().samples());
+    QCOMPARE(status->toolTip(), f.path("status.xls"));
+    QVERIFY(f.stop());
+    QVERIFY(!status->isVisible());
+    QCOMPARE(status->text(), QString());
+
+    // No line of the run stays in the grid: the scan's next pass shows its own lines only.
+    QSignalSpy passes(&f.form().scan(), &LiveScan::passEnded);
+    QVERIFY(passes.wait(5000));
+    const FlexGrid& grid = *f.form().MSFlexGrid1;
+    QCOMPARE(grid.TextMatrix(1, 1), QString());
+    QCOMPARE(grid.TextMatrix(1, 2), QString());
+    QCOMPARE(grid.TextMatrix(2, 1), QString("FlowEng"));
+    for (int line = 1; line < 22; ++line)
+        QVERIFY2(!QStringList({"Gas_temp", "Dsp ComCheck", "Flow_Sim"}).contains(grid.TextMatrix(line, 1)),
+                 qPrintable(grid.TextMatrix(line, 1)));
+
+    // A run that waits for "Stop acquisition" after its one row: the time goes on each second.
+    f.start("45", "0", {f.path("one.xls")});
+    QVERIFY(f.waitRows(1));
+    QVERIFY(MainWindowFixture::waitUntil(
+        [&] { return status->text() == "Acquiring data to one.xls: 1 row, 00:00:02"; }, 5000));
+    QVERIFY(f.stop());
+    QVERIFY(!status->isVisible());
 }
 
 void TestAcquisition::otherButtonsBetweenSamples() {

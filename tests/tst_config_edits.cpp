@@ -30,6 +30,10 @@ const QString kAccessRefusal = "This critical data Need Access level 2 to change
 
 const QStringList kUnitReads{"R 022", "R 038", "R 036"};
 
+const QString kNotANumber = "Not a number. Nothing was sent to the meter.";
+const QString kFilterRange =
+    "Out of range: the value must be from 0.01 to 1.0. Nothing was sent to the meter.";
+
 // Applies a locale for one test and restores the previous one.
 class LocaleScope {
 public:
@@ -64,6 +68,8 @@ private slots:
     void twentyMilliampFlowWithoutValue();
     void frequencyMemberRewritesGroup_data();
     void frequencyMemberRewritesGroup();
+    void keyOnFocusedBoxOpensPrompt_data();
+    void keyOnFocusedBoxOpensPrompt();
     void screenClosedWhileEditWaits();
     void secondClickWhileEditRunsIsIgnored();
 
@@ -104,10 +110,14 @@ void TestConfigEdits::commonFlow_data() {
     QTest::newRow("negative number right after the prefix")
         << "Text_cutoff" << false << "Enter Cutoff in selected flow unit" << QString() << "-3"
         << QStringList{"S 029 -3", "R 029"} << "Cutoff=-3 NM3/H";
-    QTest::newRow("titled prompt, out-of-range value sent unchecked")
+    // The ends of the range the prompt states are inside it.
+    QTest::newRow("titled prompt, low end of its range")
         << "Text_filter" << false << "filter (0.01-1.0)"
         << "Flow dampening"
-        << "5" << QStringList{"S 040  5", "R 040"} << "Filter= 5";
+        << "0.01" << QStringList{"S 040  .01", "R 040"} << "Filter= .01";
+    QTest::newRow("high end of the range") << "Text_filter" << false << "filter (0.01-1.0)"
+                                           << "Flow dampening"
+                                           << "1.0" << QStringList{"S 040  1", "R 040"} << "Filter= 1";
     QTest::newRow("fixed suffix") << "Text_density" << false << "Enter Gas Density" << QString() << "0.75"
                                   << QStringList{"S 043  .75", "R 043"} << "Gas Density= .75 Kg/m2";
     QTest::newRow("set reply, text cut to ten characters")
@@ -204,23 +214,31 @@ void TestConfigEdits::nothingSentWithoutEntry_data() {
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // the message that refuses the entry, after a beep
     const QString pipeConfirm = "Changing the pipe id will affect the flow calaculation.  OK to proceed?";
     QTest::newRow("empty entry") << "Text_cutoff" << QString() << true << "Enter Cutoff in selected flow unit"
-                                 << QString();
+                                 << QString() << QString();
     QTest::newRow("pipe id confirmation cancelled")
-        << "Text_pipe_id" << pipeConfirm << false << QString() << QString();
+        << "Text_pipe_id" << pipeConfirm << false << QString() << QString() << QString();
     QTest::newRow("pipe id, empty entry")
-        << "Text_pipe_id" << pipeConfirm << true << "Enter Pipe Id in mm" << QString();
-    // A numeric entry that does not start with a number is refused with a beep, never sent as 0.
+        << "Text_pipe_id" << pipeConfirm << true << "Enter Pipe Id in mm" << QString() << QString();
+    // A numeric entry that does not start with a number is refused, never sent as 0.
     QTest::newRow("no number") << "Text_cutoff" << QString() << true << "Enter Cutoff in selected flow unit"
-                               << "abc";
+                               << "abc" << kNotANumber;
     QTest::newRow("blanks, then no number") << "Text_filter" << QString() << true << "filter (0.01-1.0)"
-                                            << "  x.5";
+                                            << "  x.5" << kNotANumber;
     QTest::newRow("critical value, typo")
         << "Text_adc_factor" << kCriticalConfirm << true << "Enter ADC Factor"
-        << "abc";
+        << "abc" << kNotANumber;
     QTest::newRow("pipe id, no number") << "Text_pipe_id" << pipeConfirm << true << "Enter Pipe Id in mm"
-                                        << "one inch";
+                                        << "one inch" << kNotANumber;
+    // Where the prompt states a range, a number outside it is refused as well.
+    QTest::newRow("below the stated range") << "Text_filter" << QString() << true << "filter (0.01-1.0)"
+                                            << "0.009" << kFilterRange;
+    QTest::newRow("above the stated range") << "Text_filter" << QString() << true << "filter (0.01-1.0)"
+                                            << "1.0001" << kFilterRange;
+    QTest::newRow("negative, below the range") << "Text_filter" << QString() << true << "filter (0.01-1.0)"
+                                               << "-0.5" << kFilterRange;
 }
 
 void TestConfigEdits::nothingSentWithoutEntry() {
@@ -229,12 +247,15 @@ void TestConfigEdits::nothingSentWithoutEntry() {
     QFETCH(bool, confirmed);
     QFETCH(QString, prompt);
     QFETCH(QString, typed);
+    QFETCH(QString, refusal);
     OpenScreenFixture& f = rowScreen();
     QVERIFY(f.ready());
     if (!confirmation.isEmpty())
         f.prompts.expectMessage(confirmation, confirmed ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
     if (!prompt.isEmpty())
         f.prompts.expectInput(prompt, typed);
+    if (!refusal.isEmpty())
+        f.prompts.expectMessage(refusal);
     const QString before = f.box(box)->text();
     const QString pipeIdBefore = f.box("Text_pipe_id")->text();
     QVERIFY(f.click(box));
@@ -242,7 +263,8 @@ void TestConfigEdits::nothingSentWithoutEntry() {
     QVERIFY(f.requests().isEmpty());
     QCOMPARE(f.box(box)->text(), before);
     QCOMPARE(f.box("Text_pipe_id")->text(), pipeIdBefore);
-    QCOMPARE(f.prompts.beeps(), typed.isEmpty() ? 0 : 1);
+    QCOMPARE(f.prompts.beeps(), refusal.isEmpty() ? 0 : 1);
+    QCOMPARE(f.module->LinkBusy, kFalse);
 }
 
 void TestConfigEdits::controlCharacterNeverReachesLine_data() {
@@ -469,6 +491,40 @@ void TestConfigEdits::frequencyMemberRewritesGroup() {
     // The group is re-read while the live readings are still held, and released after it.
     QCOMPARE(busyWhileRewritten, QList<Flag16>{kTrue});
     QCOMPARE(f.module->LinkBusy, kFalse);
+}
+
+void TestConfigEdits::keyOnFocusedBoxOpensPrompt_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void TestConfigEdits::keyOnFocusedBoxOpensPrompt() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    OpenScreenFixture& f = rowScreen();
+    QVERIFY(f.ready());
+    QLineEdit* box = f.box("Text_cutoff");
+    // Tab brings the focus to the box: no prompt opens and nothing is written.
+    f.screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.screen));
+    f.box("Text_pipe_id")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    QTest::qWait(50);
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QVERIFY(f.prompts.history().isEmpty());
+    QCOMPARE(f.requests(), QStringList());
+
+    f.prompts.expectInput("Enter Cutoff in selected flow unit", "2.5");
+    QSignalSpy finished(f.screen->findChild<SettingEdits*>(), &SettingEdits::editFinished);
+    QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(finished.wait(5000));
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QCOMPARE(f.requests(), (QStringList{"S 029  2.5", "R 029"}));
+    QCOMPARE(box->text(), QString("Cutoff= 2.5 NM3/H"));
 }
 
 void TestConfigEdits::screenClosedWhileEditWaits() {

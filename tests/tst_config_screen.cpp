@@ -77,6 +77,7 @@ private slots:
     void login_data();
     void login();
     void loginOnSilentMeter();
+    void levelReplyLost();
     void secondLoginKeepsOneScreen();
     void scanStaysOffWhileOpen_data();
     void scanStaysOffWhileOpen();
@@ -146,6 +147,29 @@ void TestConfigScreen::loginOnSilentMeter() {
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.prompts.history().last().buttons, Prompts::Buttons::OkCancel);
     QVERIFY(f.form1()->Timer3.isActive());
+}
+
+void TestConfigScreen::levelReplyLost() {
+    ScreenFixture f;
+    QVERIFY(f.ready);
+    // The meter takes the password and grants level 3, but both replies to the level read are lost.
+    QVERIFY(f.emulator.control("drop 17 2"));
+    f.emulator.clearLog();
+    QVERIFY(!f.login(kLevel3, "No response detected"));
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QCOMPARE(f.prompts.history().last().buttons, Prompts::Buttons::OkCancel);
+    // No screen opens, and the level the meter may have granted is closed before the box shows.
+    const QStringList requests = f.requests();
+    QCOMPARE(requests.mid(0, 4), (QStringList{"S 024 " + kLevel3, "R 017", "R 017", "S 24 ?"}));
+    QVERIFY(!requests.contains(RefreshRequests().first()));
+    QCOMPARE(f.module->AccessLevel, 0);
+    QCOMPARE(f.form1()->Command_configure->text(), QString("Configure"));
+    QVERIFY(f.form1()->Timer3.isActive());
+    // The meter agrees: its level is 0 (asked with the scan off, so that no pass comes between).
+    f.form1()->Timer3.stop();
+    QString reply;
+    QVERIFY(f.module->Transact("R 017\r", reply));
+    QCOMPARE(reply, QString("R 17 0"));
 }
 
 void TestConfigScreen::secondLoginKeepsOneScreen() {

@@ -316,16 +316,18 @@ void TestCurves::editsThatSendNothing_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("header line") << 0 << "" << 0;
-    QTest::newRow("cancelled prompt") << 4 << "" << 0;
-    QTest::newRow("not a number") << 4 << "abc" << 1;
-    QTest::newRow("control character") << 4 << "1.5\r59 0" << 1;
+    QTest::addColumn<QString>("refusal"); // the message after the beep
+    QTest::newRow("header line") << 0 << "" << 0 << QString();
+    QTest::newRow("cancelled prompt") << 4 << "" << 0 << QString();
+    QTest::newRow("not a number") << 4 << "abc" << 1 << "Not a number. Nothing was sent to the meter.";
+    QTest::newRow("control character") << 4 << "1.5\r59 0" << 1 << QString();
 }
 
 void TestCurves::editsThatSendNothing() {
     QFETCH(int, line);
     QFETCH(QString, typed);
     QFETCH(int, beeps);
+    QFETCH(QString, refusal);
     CurveFixture& f = m_fixtures.get(kThreeCurves);
     QVERIFY(f.ready());
     Form_cal* window = f.enter();
@@ -334,6 +336,8 @@ void TestCurves::editsThatSendNothing() {
     const QString before = Cell(window, line, 1);
     if (line > 0)
         f.prompts.expectInput("Enter flow value:", typed);
+    if (!refusal.isEmpty())
+        f.prompts.expectMessage(refusal);
     QVERIFY(f.clickCell(window, line, 1));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.prompts.beeps(), beeps);

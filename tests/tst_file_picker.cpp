@@ -181,6 +181,9 @@ void TestFilePicker::answers_data() {
     QTest::newRow("typed name keeps having no folder") << "*.txt"
                                                        << "type cfg.txt"
                                                        << "cfg.txt";
+    QTest::newRow("keys typed at once replace the wildcard") << "*.txt"
+                                                             << "keys cfg.txt, return"
+                                                             << "cfg.txt";
     QTest::newRow("typed, then Cancel") << "*.txt"
                                         << "type cfg.txt, cancel"
                                         << "";
@@ -220,6 +223,8 @@ void TestFilePicker::answers() {
                 QTest::mouseClick(picker.Command_cancel, Qt::LeftButton);
             else if (step.startsWith("type "))
                 picker.Combo1->setEditText(step.mid(5));
+            else if (step.startsWith("keys "))
+                QTest::keyClicks(picker.Combo1->lineEdit(), step.mid(5));
             else if (step.startsWith("click "))
                 QTest::mouseClick(picker.File1->viewport(), Qt::LeftButton, {},
                                   picker.fileEntryRect(step.mid(6)).center());

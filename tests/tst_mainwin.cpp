@@ -9,9 +9,11 @@
 #include "UnitTables.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,6 +46,7 @@ private slots:
     void changeRow29();
     void cancelledChangeSendsNothing_data();
     void cancelledChangeSendsNothing();
+    void displayShowsItsProgress();
     void exitStopsSlowDisplayAtOnce();
     void closingWindowIsExit();
     void replugDuringScan();
@@ -193,16 +196,17 @@ void TestMainWindow::changeRow29() {
 
 void TestMainWindow::cancelledChangeSendsNothing_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("beeps");
-    QTest::newRow("cancelled") << QString() << 0;
-    // A numeric parameter refuses an entry that is no number instead of sending 0.
-    QTest::newRow("not a number") << "abc" << 1;
-    QTest::newRow("blanks, then no number") << "  x1" << 1;
+    QTest::addColumn<QString>("refusal"); // the message after the beep
+    QTest::newRow("cancelled") << QString() << QString();
+    // A numeric parameter refuses an entry that is no number instead of sending 0, and says so.
+    const QString notANumber = "Not a number. Nothing was sent to the meter.";
+    QTest::newRow("not a number") << "abc" << notANumber;
+    QTest::newRow("blanks, then no number") << "  x1" << notANumber;
 }
 
 void TestMainWindow::cancelledChangeSendsNothing() {
     QFETCH(QString, typed);
-    QFETCH(int, beeps);
+    QFETCH(QString, refusal);
     MainWindowFixture f;
     Form1* form = f.form1();
     QSignalSpy ended(&form->parameterList(), &ParameterList::displayEnded);
@@ -211,12 +215,14 @@ void TestMainWindow::cancelledChangeSendsNothing() {
     QVERIFY(passes.wait(20000));
     const QString before = form->MSFlexGrid2->TextMatrix(31, 2);
     f.prompts.expectInput("Enter Value", typed);
+    if (!refusal.isEmpty())
+        f.prompts.expectMessage(refusal);
     MainWindowFixture::ClickCell(form->MSFlexGrid2, 31, 2);
     QVERIFY(MainWindowFixture::waitUntil([&] { return f.prompts.pending() == 0; }));
     QVERIFY(passes.wait(20000));
     QVERIFY(form->Timer3.isActive());
     QCOMPARE(form->MSFlexGrid2->TextMatrix(31, 2), before);
-    QCOMPARE(f.prompts.beeps(), beeps);
+    QCOMPARE(f.prompts.beeps(), refusal.isEmpty() ? 0 : 1);
     for (const QString& request : f.requests())
         QVERIFY2(!request.startsWith("S "), qPrintable(request));
     // A click on the name column only notes the cell and re-reads the units.
@@ -226,6 +232,38 @@ void TestMainWindow::cancelledChangeSendsNothing() {
     QCOMPARE(form->Text_row->text(), QString(" 38"));
     QCOMPARE(form->Text_col->text(), QString(" 1"));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+}
+
+void TestMainWindow::displayShowsItsProgress() {
+    MainWindowFixture f;
+    Form1* form = f.form1();
+    QSignalSpy ended(&form->parameterList(), &ParameterList::displayEnded);
+    QVERIFY(ended.wait(20000));
+    auto* bar = form->findChild<QProgressBar*>("Progress_display");
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    const int rows = ParameterListEnd(form->parameterTable());
+    // Looked at from inside the display's own waits, as the user sees the window meanwhile.
+    int seenRead = -1;
+    QString seenText;
+    Qt::CursorShape seenCursor = Qt::ArrowCursor;
+    f.emulator.clearLog();
+    f.onceWhen([&] { return DisplayRequests(f.requests()).size() >= 5; },
+               [&] {
+                   seenRead = bar->isVisible() ? bar->value() : -1;
+                   seenText = bar->text();
+                   if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                       seenCursor = cursor->shape();
+               });
+    QTest::mouseClick(form->Command_display, Qt::LeftButton);
+    QVERIFY(ended.count() == 2 || ended.wait(20000));
+    QVERIFY2(seenRead >= 4 && seenRead < rows, qPrintable(QString::number(seenRead)));
+    QCOMPARE(seenText, QString("Reading parameters %1 of %2").arg(seenRead).arg(rows));
+    QCOMPARE(seenCursor, Qt::BusyCursor);
+    // Gone once the list is read.
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TestMainWindow::exitStopsSlowDisplayAtOnce() {
@@ -253,6 +291,9 @@ void TestMainWindow::exitStopsSlowDisplayAtOnce() {
     QCOMPARE(f.requests(), sentBeforeExit + QStringList({"S 24 ?", "S 24 ?"}));
     QVERIFY(!f.module->MSComm1().PortOpen());
     QVERIFY(!form->Timer3.isActive());
+    // The display that Exit cut short leaves no busy cursor and no progress behind.
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!form->findChild<QProgressBar*>("Progress_display")->isVisible());
 }
 
 void TestMainWindow::closingWindowIsExit() {

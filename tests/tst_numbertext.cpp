@@ -1,3 +1,4 @@
+#include "NumberEntry.h"
 #include "NumberText.h"
 
 #include <QLocale>
@@ -251,6 +252,41 @@ private slots:
         QFETCH(QString, expected);
         QLocale::setDefault(LocaleNamed(locale));
         QCOMPARE(PatternText(value, pattern), expected);
+    }
+
+    // A typed number against the range its prompt states, whatever form the range takes there.
+    void numberEntryRefusal_data() {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: the entry may be sent
+        const QString filter = "filter (0.01-1.0)";
+        const QString outside =
+            "Out of range: the value must be from %1 to %2. Nothing was sent to the meter.";
+        QTest::newRow("inside") << filter << "0.5"
+                                << "";
+        QTest::newRow("an end, written otherwise") << filter << " 1.000"
+                                                   << "";
+        QTest::newRow("just above") << filter << "1.000001" << outside.arg("0.01", "1.0");
+        QTest::newRow("exponent form below") << filter << "1e-3" << outside.arg("0.01", "1.0");
+        QTest::newRow("no number") << filter << "one"
+                                   << "Not a number. Nothing was sent to the meter.";
+        QTest::newRow("negative low end, blanks") << "Temperature (-40 - 100)"
+                                                  << "-40"
+                                                  << "";
+        QTest::newRow("below a negative low end") << "Temperature (-40 - 100)"
+                                                  << "-41" << outside.arg("-40", "100");
+        QTest::newRow("no range stated") << "Enter Cutoff in selected flow unit"
+                                         << "-1e9"
+                                         << "";
+        QTest::newRow("numbers not in brackets") << "Enter 4-20 ma value"
+                                                 << "99"
+                                                 << "";
+    }
+    void numberEntryRefusal() {
+        QFETCH(QString, prompt);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QCOMPARE(NumberEntry::Refusal(prompt, typed).value_or(QString()), refusal);
     }
 };
 

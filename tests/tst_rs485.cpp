@@ -217,16 +217,19 @@ void TestRs485::addressEdit_data() {
     QTest::addColumn<QStringList>("requests");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("beeps");
+    QTest::addColumn<QString>("refusal"); // the message after the beep
     QTest::newRow("as typed") << "07"
-                              << "" << QStringList{"S 039 07", "R 039"} << "ID=07" << 0;
+                              << "" << QStringList{"S 039 07", "R 039"} << "ID=07" << 0 << QString();
     QTest::newRow("no read-back") << "12"
-                                  << "drop 39 2" << QStringList{"S 039 12", "R 039"} << "ID=" << 0;
+                                  << "drop 39 2" << QStringList{"S 039 12", "R 039"} << "ID=" << 0
+                                  << QString();
     QTest::newRow("cancelled") << ""
-                               << "" << QStringList{} << "Id=1" << 0;
+                               << "" << QStringList{} << "Id=1" << 0 << QString();
     QTest::newRow("not a number") << "x7"
-                                  << "" << QStringList{} << "Id=1" << 1;
+                                  << "" << QStringList{} << "Id=1" << 1
+                                  << "Not a number. Nothing was sent to the meter.";
     QTest::newRow("control character") << "7\r125 0"
-                                       << "" << QStringList{} << "Id=1" << 1;
+                                       << "" << QStringList{} << "Id=1" << 1 << QString();
 }
 
 void TestRs485::addressEdit() {
@@ -235,6 +238,7 @@ void TestRs485::addressEdit() {
     QFETCH(QStringList, requests);
     QFETCH(QString, shown);
     QFETCH(int, beeps);
+    QFETCH(QString, refusal);
     Rs485Fixture& f = fixture();
     QVERIFY(f.ready());
     Form_rs485* window = f.open();
@@ -243,6 +247,8 @@ void TestRs485::addressEdit() {
     if (!control.isEmpty())
         QVERIFY(f.emulator.control(control));
     f.prompts.expectInput("Enter Meter address", typed, QString("Meter Address"));
+    if (!refusal.isEmpty())
+        f.prompts.expectMessage(refusal);
     QVERIFY(f.clickAddress(window));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QCOMPARE(f.requests(), requests);

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "SerialPortControl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,6 +19,8 @@ private slots:
     void rememberedPort_data();
     void rememberedPort();
     void choiceIsStoredAsNumber();
+    void enterIsOk_data();
+    void enterIsOk();
     void firmwareVersionCut_data();
     void firmwareVersionCut();
     void portThatCannotBeOpened();
@@ -66,6 +69,41 @@ void TestStartup::choiceIsStoredAsNumber() {
     Form_com_select next(*f.module);
     next.Load();
     QCOMPARE(next.Combo_com_select->currentText(), QString("COM7"));
+}
+
+void TestStartup::enterIsOk_data() {
+    QTest::addColumn<QString>("focus"); // the control with the keyboard focus
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("port list") << "Combo_com_select" << true;
+    QTest::newRow("modem box") << "Check_use_modem" << true;
+    QTest::newRow("OK") << "Command_ok" << true;
+    // A button with the focus takes Enter itself.
+    QTest::newRow("Cancel") << "Command_Cancel" << false;
+}
+
+void TestStartup::enterIsOk() {
+    QFETCH(QString, focus);
+    QFETCH(bool, connects);
+    MainWindowFixture f({}, false);
+    Form_com_select* select = f.startup.Begin();
+    select->Combo_com_select->setCurrentIndex(LinkFixture::kPort);
+    select->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(select));
+    QWidget* focused = select->findChild<QWidget*>(focus);
+    focused->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    QVERIFY(select->Command_ok->isDefault());
+    QTest::keyClick(focused, Qt::Key_Return);
+    if (!connects) {
+        QCOMPARE(select->CmdCancel, kTrue);
+        QVERIFY(!f.form1());
+        QCOMPARE(f.requests(), QStringList());
+        return;
+    }
+    QVERIFY(f.form1() && f.form1()->isVisible());
+    QCOMPARE(f.module->ComPort, LinkFixture::kPort);
+    QCOMPARE(f.module->UseModem, kFalse);
+    QCOMPARE(f.requests().first(), QString("R 023"));
 }
 
 void TestStartup::firmwareVersionCut_data() {

@@ -97,13 +97,14 @@ private slots:
     void exchanges();
     void loginPasswordsMaskedInWindowAndFile();
     void filterByIndex();
+    void followsNewestAfterFilterChange();
     void pauseKeepsWhatIsShown();
     void keepsTheNewestLines();
     void copySelectedOrAll();
     void save_data();
     void save();
     void replaceAsksFirst();
-    void portLostAndRestored();
+    void lostPortRecordedOnceWithCount();
     void screenshot();
 };
 
@@ -304,6 +305,39 @@ void TestTraffic::filterByIndex() {
     QCOMPARE(f.rows().rowCount(), 0);
 }
 
+void TestTraffic::followsNewestAfterFilterChange() {
+    TrafficFixture f;
+    QTableView* view = f.window.List_traffic;
+    // The row at the foot of the view, as the user sees it.
+    const auto lastShown = [&] { return view->indexAt(QPoint(1, view->viewport()->height() - 2)).row(); };
+    const auto exchange = [&](int times) {
+        QString reply;
+        // Held, so that no exchange waits for the link to settle.
+        f.module->LinkBusy = kTrue;
+        for (int n = 0; n < times; ++n)
+            QVERIFY(f.module->Transact(n % 2 ? "R 017\r" : "R 023\r", reply));
+        f.module->LinkBusy = kFalse;
+        Settle();
+    };
+    exchange(200);
+    QCOMPARE(lastShown(), f.rows().rowCount() - 1);
+    // Narrowed to one index, widened again letter by letter, and then cleared at once.
+    QTest::keyClicks(f.window.Text_filter, "23");
+    QCOMPARE(f.rows().rowCount(), 200);
+    QCOMPARE(lastShown(), 199);
+    QTest::keyClick(f.window.Text_filter, Qt::Key_Backspace);
+    QTest::keyClick(f.window.Text_filter, Qt::Key_Backspace);
+    QCOMPARE(f.rows().rowCount(), 400);
+    exchange(50);
+    QCOMPARE(f.rows().rowCount(), 500);
+    QCOMPARE(lastShown(), 499);
+    QCOMPARE(ShownRow(f.rows(), lastShown()), QString("RX R 17 0<CR> (t)"));
+    QTest::keyClicks(f.window.Text_filter, "17");
+    f.window.Text_filter->clear();
+    exchange(2);
+    QCOMPARE(lastShown(), f.rows().rowCount() - 1);
+}
+
 void TestTraffic::pauseKeepsWhatIsShown() {
     TrafficFixture f;
     QString reply;
@@ -435,27 +469,44 @@ void TestTraffic::replaceAsksFirst() {
     }
 }
 
-void TestTraffic::portLostAndRestored() {
+void TestTraffic::lostPortRecordedOnceWithCount() {
     QTemporaryDir dir;
     const QString link = dir.filePath("meter");
     TrafficFixture f({"--link", link});
     QSignalSpy restored(&f.module->MSComm1(), &SerialPortControl::portRestored);
     QString reply;
     QVERIFY(f.module->Transact("R 001\r", reply));
-    const int mark = int(f.since(0).size());
+    const QStringList beforeLoss = f.since(0);
     QVERIFY(f.emulator.control("unplug"));
     f.module->Transact("R 001\r", reply);
     QTRY_VERIFY(f.module->MSComm1().lost());
-    QVERIFY(f.since(mark).contains("-- / port lost"));
-    const int lost = f.rows().rowCount();
-    f.module->Transact("R 001\r", reply);
+    QVERIFY(f.since(beforeLoss.size()).contains("-- / port lost"));
+    // A request refused for its form is another line: the count after it starts afresh.
+    f.module->Transact("R 0234\r", reply);
+    const int mark = int(f.since(0).size());
+    // More exchanges than the record keeps lines, as a long loss gives from the live scan; held, so
+    // that no exchange waits for the link to settle.
+    f.module->LinkBusy = kTrue;
+    for (int n = 0; n < LinkRecorder::kCapacity; ++n)
+        f.module->Transact("R 001\r", reply);
+    const QStringList midway = f.since(mark);
+    f.module->Transact("R 017\r", reply);
+    f.module->Transact("R 0234\r", reply);
+    f.module->Transact("R 017\r", reply);
+    f.module->LinkBusy = kFalse;
     QVERIFY(f.emulator.control("replug"));
     QVERIFY(restored.wait(3000));
     QVERIFY(f.module->Transact("R 001\r", reply));
-    QCOMPARE(f.since(lost),
-             (QStringList{"-- R 001<CR> / not sent: the port is not open",
-                          "-- R 001<CR> / not sent: the port is not open", "-- / failed after two attempts",
-                          "-- / port restored", "TX R 001<CR>", "RX " + reply + "<CR> (t)"}));
+    // One line for each run of refused exchanges, its count taken in while the window was open.
+    QCOMPARE(midway, QStringList{"-- R 001<CR> / not sent: the port is not open (20000 requests)"});
+    QCOMPARE(f.since(mark), (QStringList{"-- R 001<CR> / not sent: the port is not open (20002 requests)",
+                                         "-- R 0234<CR> / not sent: not a valid request",
+                                         "-- R 017<CR> / not sent: the port is not open (2 requests)",
+                                         "-- / port restored", "TX R 001<CR>", "RX " + reply + "<CR> (t)"}));
+    // What led to the loss is all still there, and a saved copy carries the count.
+    QCOMPARE(ShownRows(f.rows()).mid(0, beforeLoss.size()), beforeLoss);
+    QVERIFY(f.window.ShownLines(false).at(mark).endsWith(
+        "  --  R 001<CR>  not sent: the port is not open (20002 requests)"));
 }
 
 void TestTraffic::screenshot() {

@@ -2,21 +2,26 @@
 #include "Form1.h"
 #include "Form_com_select.h"
 #include "Form_unit_select.h"
+#include "History.h"
 #include "Module1.h"
 #include "QtPrompts.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
+#include "VerifyHistoryCommand.h"
+#include "WindowSnapshots.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -28,6 +33,9 @@ struct CommandLine {
         parser.addOption(port);
         parser.addOption(connect);
         parser.addOption(factory);
+        parser.addOption(history);
+        parser.addOption(noHistory);
+        parser.addOption(verifyHistory);
     }
 
     QCommandLineParser parser;
@@ -40,6 +48,25 @@ struct CommandLine {
         QStringLiteral("factory"),
         QStringLiteral("Show the factory procedures of the configuration screen (EE initialise and backup, "
                        "clear maximum temperature, sensor auto-calibration, 4-20 mA output calibration).")};
+    const QCommandLineOption history{
+        QStringLiteral("history"),
+        QStringLiteral("Keep the service history in FILE instead of the default one."),
+        QStringLiteral("FILE")};
+    const QCommandLineOption noHistory{QStringLiteral("no-history"),
+                                       QStringLiteral("Run without a service history.")};
+    const QCommandLineOption verifyHistory{
+        QStringLiteral("verify-history"),
+        QStringLiteral(
+            "Check that the service history is intact, print what was found and leave: exit status 0 "
+            "for an intact history, 1 for one changed outside the tool, 2 for a file that cannot be "
+            "read.")};
+
+    // Both history options at once is a mistake, not a choice.
+    std::optional<HistoryChoice> historyChoice() const {
+        if (parser.isSet(history) && parser.isSet(noHistory))
+            return std::nullopt;
+        return HistoryChoice{parser.isSet(noHistory), parser.value(history)};
+    }
 };
 
 void Identify(const char* program) {
@@ -48,15 +75,21 @@ void Identify(const char* program) {
     QCoreApplication::setApplicationVersion(QStringLiteral(KZ9_VERSION));
 }
 
-// --help and --version only print text: they must work where no display is, such as a terminal
-// on a fresh install.
+// --help, --version and --verify-history only print text: they must work where no display is, such
+// as a terminal on a fresh install or a quality department's script.
 bool AsksOnlyForText(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version" ||
+            arg == "--verify-history")
             return true;
     }
     return false;
+}
+
+int Excluding(const char* option, const char* other) {
+    std::fprintf(stderr, "kz9-service: %s and %s exclude each other\n", option, other);
+    return 2;
 }
 
 } // namespace
@@ -67,7 +100,13 @@ int main(int argc, char* argv[]) {
         Identify(argv[0]);
         CommandLine line;
         line.parser.process(app);
-        return 0;
+        const std::optional<HistoryChoice> choice = line.historyChoice();
+        if (!choice)
+            return Excluding("--history", "--no-history");
+        if (choice->off)
+            return Excluding("--verify-history", "--no-history");
+        QTextStream out(stdout);
+        return VerifyHistoryCommand(choice->filePath(), out);
     }
     QApplication app(argc, argv);
     Identify(argv[0]);
@@ -78,6 +117,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption& connectOption = line.connect;
     const QCommandLineOption& factoryOption = line.factory;
     parser.process(app);
+    const std::optional<HistoryChoice> historyChoice = line.historyChoice();
+    if (!historyChoice)
+        return Excluding("--history", "--no-history");
 
     QtSettingsStore settings;
     ComPortMap ports(&settings);
@@ -95,6 +137,8 @@ int main(int argc, char* argv[]) {
     QtPrompts prompts;
     Module1 module(&prompts, &settings, &ports);
     module.FactoryMode = parser.isSet(factoryOption);
+    // The service history of this run; its file is opened by the first record.
+    History history(*historyChoice);
 
     Startup startup(module);
     // A desktop logout or a kill leaves like "Exit": the meter gets its farewell.
@@ -121,6 +165,7 @@ int main(int argc, char* argv[]) {
         select->Combo_com_select->setCurrentIndex(meterPort);
     if (parser.isSet(connectOption))
         QTimer::singleShot(0, select->Command_ok, &QPushButton::click);
+    WindowSnapshots::FromEnvironment(&app);
     app.setQuitOnLastWindowClosed(true);
     return app.exec();
 }

@@ -4,10 +4,12 @@
 #include "ConfigScreen.h"
 #include "LinkHold.h"
 #include "Module1.h"
+#include "NumberEntry.h"
 #include "NumberText.h"
 #include "Prompts.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
@@ -275,15 +277,29 @@ bool SettingEdits::edit(const QString& box) {
     return true;
 }
 
+namespace {
+// Enter or Space on a box with the keyboard focus opens its prompt as a click does; focus alone
+// never does, so nothing reaches the meter from moving through the screen with Tab.
+bool OpensPrompt(const QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return !key->isAutoRepeat() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+           (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+}
+} // namespace
+
 bool SettingEdits::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // Run from the event loop rather than inside the press's delivery: the edit waits, and the
-        // screen may be gone by the time it ends.
-        QMetaObject::invokeMethod(
-            this, [this, box = watched->objectName()] { edit(box); }, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
+    if (!OpensPrompt(event))
+        return QObject::eventFilter(watched, event);
+    // Run from the event loop rather than inside the event's delivery: the edit waits, and the
+    // screen may be gone by the time it ends.
+    QMetaObject::invokeMethod(
+        this, [this, box = watched->objectName()] { edit(box); }, Qt::QueuedConnection);
+    // A key taken here goes no further (Enter would reach the window); a press still focuses the box.
+    return event->type() == QEvent::KeyPress;
 }
 
 void SettingEdits::run(const SettingEdit& m) {
@@ -309,15 +325,12 @@ void SettingEdits::run(const SettingEdit& m) {
     }
 
     const bool inches = PipeInInches(module.units);
-    const QString typed = prompts.InputBox(Text(m.prompt) + PipeUnit(m.promptUnit, inches), Text(m.title), {},
-                                           m.entry == Entry::Masked);
+    const QString prompt = Text(m.prompt) + PipeUnit(m.promptUnit, inches);
+    const QString typed = prompts.InputBox(prompt, Text(m.title), {}, m.entry == Entry::Masked);
     if (typed.isEmpty() || !alive())
         return;
-    if (IsNumeric(m.entry) && !HoldsNumber(typed)) {
-        // A typo must not reach the meter as a value of 0.
-        prompts.Beep();
+    if (IsNumeric(m.entry) && !NumberEntry::Accept(prompts, prompt, typed))
         return;
-    }
 
     const int index =
         m.curveTwoIndex && module.TwoCurveModel && module.ActiveGasCurve == 1 ? m.curveTwoIndex : m.index;

@@ -6,9 +6,10 @@
 class ConfigScreen;
 struct SettingEdit;
 
-// The edit boxes of the configuration screen as one family: a mouse press on a member's box asks
-// for a new value, writes it to the meter, reads it back and rewrites the box. What differs between
-// members lives in one table; the flow is the same for all of them.
+// The edit boxes of the configuration screen as one family: a mouse press on a member's box, or
+// Enter or Space while it has the keyboard focus, asks for a new value, writes it to the meter,
+// reads it back and rewrites the box. What differs between members lives in one table; the flow is
+// the same for all of them.
 class SettingEdits : public QObject {
     Q_OBJECT
 public:

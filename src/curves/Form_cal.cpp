@@ -196,15 +196,14 @@ void Form_cal::editPoint() {
         return;
     const auto column = Column(col);
     const int index = 2 * line + col + m_design.cellIndexOffset;
-    const QString typed = column == Column::Volt
-                              ? m_module.prompts().InputBox(QStringLiteral("Enter volt value:"),
-                                                            QStringLiteral("Enter volt cal value"))
-                              : m_module.prompts().InputBox(QStringLiteral("Enter flow value:"),
-                                                            QStringLiteral("Enter flow cal value"));
+    const bool volt = column == Column::Volt;
+    const QString prompt = volt ? QStringLiteral("Enter volt value:") : QStringLiteral("Enter flow value:");
+    const QString typed = m_module.prompts().InputBox(prompt, volt ? QStringLiteral("Enter volt cal value")
+                                                                   : QStringLiteral("Enter flow cal value"));
     if (typed.isEmpty() || !isOpen())
         return;
     const QString set = QStringLiteral("S %1 ").arg(index) + typed + QLatin1Char('\r');
-    if (!AcceptTypedNumber(m_module, typed, set))
+    if (!AcceptTypedNumber(m_module, prompt, typed, set))
         return;
     const std::optional<QString> reply =
         SetAndReadBack(m_module, set, QStringLiteral("R %1\r").arg(index), [this] { return isOpen(); });
@@ -216,14 +215,14 @@ void Form_cal::editTemperature() {
     if (!isOpen() || isBusy())
         return;
     HandlerScope scope(*this);
+    const QString prompt = QStringLiteral("Reference Temperature in Deg C");
     const QString typed =
-        m_module.prompts().InputBox(QStringLiteral("Reference Temperature in Deg C"),
-                                    QStringLiteral("Enter reference Temperature in Deg C:"));
+        m_module.prompts().InputBox(prompt, QStringLiteral("Enter reference Temperature in Deg C:"));
     if (typed.isEmpty() || !isOpen())
         return;
     const int index = m_design.temperatureIndex;
     const QString set = QStringLiteral("S %1 ").arg(index) + typed + QLatin1Char('\r');
-    if (!AcceptTypedNumber(m_module, typed, set))
+    if (!AcceptTypedNumber(m_module, prompt, typed, set))
         return;
     const std::optional<QString> reply = SetAndReadBack(
         m_module, set, QStringLiteral("R %1\r").arg(index), [this] { return isOpen(); }, kTemperaturePauseMs);

@@ -194,12 +194,12 @@ void Form_rs485::editAddress() {
     if (!isOpen() || m_loading || isBusy())
         return;
     HandlerScope scope(*this);
-    const QString typed =
-        m_module.prompts().InputBox(QStringLiteral("Enter Meter address"), QStringLiteral("Meter Address"));
+    const QString prompt = QStringLiteral("Enter Meter address");
+    const QString typed = m_module.prompts().InputBox(prompt, QStringLiteral("Meter Address"));
     if (typed.isEmpty() || !isOpen())
         return;
     const QString set = QStringLiteral("S 039 ") + typed + QLatin1Char('\r');
-    if (!AcceptTypedNumber(m_module, typed, set))
+    if (!AcceptTypedNumber(m_module, prompt, typed, set))
         return;
     if (const std::optional<QString> reply =
             SetAndReadBack(m_module, set, ReadRequest(kAddressIndex), [this] { return isOpen(); }))

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,9 @@ Form_com_select::Form_com_select(Module1& module, QWidget* parent) : QWidget(par
         Combo_com_select->addItem(QStringLiteral("COM%1").arg(n));
     Combo_com_select->setMaxVisibleItems(kPortCount);
     Text_info->setReadOnly(true);
+    // Enter is OK, as in a dialog; a button with the focus takes Enter itself.
+    Command_ok->setDefault(true);
+    Command_Cancel->setAutoDefault(true);
 
     connect(Combo_com_select, &QComboBox::currentIndexChanged, this, &Form_com_select::showDevice);
     connect(Command_ok, &QPushButton::clicked, this, &Form_com_select::onOk);
@@ -64,6 +68,15 @@ void Form_com_select::Load() {
     showDevice(position);
     show();
     CmdCancel = kFalse;
+}
+
+void Form_com_select::keyPressEvent(QKeyEvent* event) {
+    // What the focused control left (the port list, the modem box) reaches the window here.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Command_ok->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form_com_select::showDevice(int position) {

@@ -35,6 +35,9 @@ signals:
     // The choice is stored; the main window is to be loaded now.
     void okClicked();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void onOk();
     void showDevice(int position);

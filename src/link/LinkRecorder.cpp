@@ -118,6 +118,14 @@ void LinkRecorder::requestEvent(TrafficNote note, const QString& request) {
         return;
     if (note == TrafficNote::NoReply || note == TrafficNote::NotWritten || note == TrafficNote::Refused)
         m_awaiting = false;
+    if (m_counting && (note == TrafficNote::NotWritten || note == TrafficNote::Failed)) {
+        // One more request the closed port refused; the failure of its exchange says nothing new.
+        if (note == TrafficNote::NotWritten) {
+            ++m_ring[size_t((m_total - 1) % kCapacity)].count;
+            emit recorded();
+        }
+        return;
+    }
     if (request.isEmpty())
         push(TrafficEntry::Kind::Event, note, m_lastIndex, {});
     else
@@ -132,11 +140,12 @@ void LinkRecorder::linkEvent(TrafficNote note) {
 
 void LinkRecorder::push(TrafficEntry::Kind kind, TrafficNote note, int index, QString text, qint32 replyUs) {
     TrafficEntry entry{
-        QDateTime::currentMSecsSinceEpoch(), kind, note, qint16(index), replyUs, std::move(text)};
+        QDateTime::currentMSecsSinceEpoch(), kind, note, qint16(index), replyUs, 1, std::move(text)};
     if (m_ring.size() < size_t(kCapacity))
         m_ring.push_back(std::move(entry));
     else
         m_ring[size_t(m_total % kCapacity)] = std::move(entry);
     ++m_total;
+    m_counting = kind == TrafficEntry::Kind::Event && note == TrafficNote::NotWritten;
     emit recorded();
 }

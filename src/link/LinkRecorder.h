@@ -31,13 +31,17 @@ struct TrafficEntry {
     TrafficNote note = TrafficNote::None;
     qint16 index = -1;   // the index of the request concerned, -1 when none
     qint32 replyUs = -1; // the time from the request to this line, -1 when it answers none
+    qint32 count = 1;    // the requests refused in a row for a closed port that this entry stands for
     QString text;
 };
 
 // Records what goes over the meter link: the bytes written, the lines received as the reception
 // handler frames them, reply times and failures. It keeps the last kCapacity entries in a ring and
 // formats nothing, so the link pays only for a copy of each line. Passwords are masked here, before
-// anything is stored, so no window or file made from the record can show them.
+// anything is stored, so no window or file made from the record can show them. A closed or lost port
+// refuses every request at once, a hundred a second from the live scan alone: such a run is one
+// entry with a count, updated in place until something else is recorded, so that it never pushes
+// the lines that led to it out of the ring.
 class LinkRecorder : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +73,8 @@ public:
     static int LineIndex(const QString& line);
 
 signals:
-    // Something was recorded. Windows coalesce these; nothing is formatted here.
+    // Something was recorded, or the newest entry's count went up. Windows coalesce these; nothing is
+    // formatted here.
     void recorded();
 
 private:
@@ -81,6 +86,7 @@ private:
     qint64 m_sentNs = 0;
     bool m_awaiting = false;    // a request went out and no line has come since
     bool m_secretReply = false; // the last request names a password index: its reply carries it
+    bool m_counting = false;    // the newest entry counts the requests a closed port refuses
     int m_lastIndex = -1;
     bool m_enabled = true;
 };

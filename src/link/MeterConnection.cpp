@@ -99,11 +99,15 @@ bool ReadFirmwareVersion(Module1& module) {
     return true;
 }
 
+void CloseAccessLevel(Module1& module) {
+    module.TransactSettled(QStringLiteral("S 24 ?\r"), module.ReplyText);
+}
+
 void SendFarewell(Module1& module) {
     module.RunFarewell([&module] {
         module.recorder().linkEvent(TrafficNote::Farewell);
         module.RunFarewellSteps();
-        module.TransactSettled(QStringLiteral("S 24 ?\r"), module.ReplyText);
+        CloseAccessLevel(module);
         if (module.UseModem)
             Write(module, QStringLiteral("ATH\r"));
         module.MSComm1().setPortOpen(false);

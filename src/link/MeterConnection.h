@@ -25,7 +25,10 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window);
 // Unchanged when the meter does not answer.
 bool ReadFirmwareVersion(Module1& module);
 
-// The farewell steps of a procedure still running, "S 24 ?" (settled), "ATH" through a modem, then
+// "S 24 ?" (settled): the meter closes whatever access level it granted.
+void CloseAccessLevel(Module1& module);
+
+// The farewell steps of a procedure still running, CloseAccessLevel, "ATH" through a modem, then
 // the port is closed. Runs after StopActivities too.
 void SendFarewell(Module1& module);
 

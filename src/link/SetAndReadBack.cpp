@@ -2,15 +2,15 @@
 
 #include "LinkHold.h"
 #include "Module1.h"
-#include "NumberText.h"
+#include "NumberEntry.h"
 #include "Prompts.h"
 
-bool AcceptTypedNumber(Module1& module, const QString& typed, const QString& request) {
-    if (Module1::HasEmbeddedControl(request) || !HoldsNumber(typed)) {
+bool AcceptTypedNumber(Module1& module, const QString& prompt, const QString& typed, const QString& request) {
+    if (Module1::HasEmbeddedControl(request)) {
         module.prompts().Beep();
         return false;
     }
-    return true;
+    return NumberEntry::Accept(module.prompts(), prompt, typed);
 }
 
 std::optional<QString> SetAndReadBack(Module1& module, const QString& set, const QString& read,

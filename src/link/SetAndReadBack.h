@@ -7,10 +7,10 @@
 
 class Module1;
 
-// Checks a typed number before its set request goes out: an entry that does not begin with a
-// number, or a request that would carry a control character (a second command on the line), is
-// refused with a beep. True when the request may be sent.
-bool AcceptTypedNumber(Module1& module, const QString& typed, const QString& request);
+// Checks a number typed at prompt before its set request goes out: a request that would carry a
+// control character (a second command on the line) is refused with a beep, an entry that
+// NumberEntry refuses with a beep and a message. True when the request may be sent.
+bool AcceptTypedNumber(Module1& module, const QString& prompt, const QString& typed, const QString& request);
 
 // A change written and read back: the set request, then the read request, each through
 // Module1::Exchange with a pause of pauseMs after it, the link held meanwhile. The read-back's reply (empty

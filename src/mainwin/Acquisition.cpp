@@ -22,10 +22,28 @@ QString SaveFailure(const QString& path, const QString& error) {
         .arg(QDir::toNativeSeparators(path), error);
 }
 
-QString FinalSaveFailure(const QString& path, const QString& error, const QString& journal) {
-    return QStringLiteral("The workbook could not be saved as %1: %2. Every row of the run is in %3.")
-        .arg(QDir::toNativeSeparators(path), error, QDir::toNativeSeparators(journal));
+QString FinalSaveFailure(const QString& path, const QString& error) {
+    return QStringLiteral("The workbook could not be saved as %1: %2.")
+        .arg(QDir::toNativeSeparators(path), error);
 }
+
+// What of the run the journal holds: every row, or which rows it lacks (it keeps the rows before its
+// first failed line).
+QString JournalHolding(const QString& path, qint64 kept, qint64 rows) {
+    const QString journal = QDir::toNativeSeparators(path);
+    if (kept >= rows)
+        return QStringLiteral("Every row of the run is in %1.").arg(journal);
+    if (kept == 0)
+        return QStringLiteral("No row of the run is in %1.").arg(journal);
+    if (kept + 1 == rows)
+        return QStringLiteral("Row %1 of the run is missing from %2.").arg(rows).arg(journal);
+    return QStringLiteral("Rows %1 to %2 of the run are missing from %3.")
+        .arg(kept + 1)
+        .arg(rows)
+        .arg(journal);
+}
+
+const QString kSaveElsewhere = QStringLiteral("Save the workbook under another name?");
 
 QString JournalFailure(const QString& path, const QString& error) {
     return QStringLiteral("The journal %1 cannot be written: %2. The acquisition goes on; only the "
@@ -97,9 +115,8 @@ void Acquisition::begin(const AcquisitionPlan& plan) {
     for (const int index : plan.indexes)
         m_names << IndexName(m_parameters, index);
     m_sheet.begin(m_names);
-    const QString journal = AcquisitionJournal::PathFor(plan.fileName);
-    if (!m_journal.open(journal, AcquisitionSheet::Headers(m_names)))
-        m_module.prompts().Notice(JournalFailure(journal, m_journal.error()));
+    if (!m_journal.open(AcquisitionJournal::PathFor(plan.fileName), AcquisitionSheet::Headers(m_names)))
+        tellJournalFailure();
     m_samples = 0;
     m_sampleTick = false;
     m_stopAsked = false;
@@ -160,7 +177,9 @@ void Acquisition::takeSample() {
         }
     }
     m_sheet.addSample(sample);
-    m_journal.append(sample);
+    // Told once: a journal that failed takes no further line.
+    if (m_journal.isOpen() && !m_journal.append(sample))
+        tellJournalFailure();
     ++m_samples;
     m_inSample = false;
     emit sampled(sample);
@@ -217,7 +236,30 @@ void Acquisition::end() {
     m_state = State::Ending;
     m_sampleTimer.stop();
     m_linkWait.stop();
+    // The live scan writes from line 2 on: a row of the run left in the grid would pass for a reading.
+    for (int line = 1; line <= m_plan.indexes.size(); ++line) {
+        m_grid.setTextMatrix(line, kNameColumn, QString());
+        m_grid.setTextMatrix(line, kValueColumn, QString());
+    }
+    emit stopped();
     save();
+}
+
+void Acquisition::tellJournalFailure() {
+    m_module.prompts().Notice(JournalFailure(m_journal.path(), m_journal.error()));
+}
+
+QString Acquisition::journalHolding() const {
+    return JournalHolding(AcquisitionJournal::PathFor(m_plan.fileName), m_journal.rows(), m_samples);
+}
+
+QString Acquisition::askOtherName(const QString& path, const QString& error) {
+    const QString question = FinalSaveFailure(path, error) + QLatin1Char(' ') + journalHolding() +
+                             QLatin1Char(' ') + kSaveElsewhere;
+    if (m_module.prompts().MsgBox(question, Prompts::Buttons::YesNo) != Prompts::Answer::Yes ||
+        m_module.ActivitiesStopped())
+        return {};
+    return AcquisitionPlanning::ChooseNewWorkbookName(m_module);
 }
 
 void Acquisition::save() {
@@ -238,10 +280,15 @@ void Acquisition::onSaved(bool ok, const QString& path, const QString& error) {
     if (ok) {
         m_failureTold = false;
     } else if (m_exiting) {
-        // The program ends at once; the journal keeps every row.
-        qWarning("Acquisition: %s", qPrintable(SaveFailure(path, error)));
+        // The program ends at once: what the journal holds is what is left.
+        qWarning("Acquisition: %s %s", qPrintable(FinalSaveFailure(path, error)),
+                 qPrintable(journalHolding()));
     } else if (last) {
-        m_module.prompts().Notice(FinalSaveFailure(path, error, AcquisitionJournal::PathFor(path)));
+        // The rows in memory are let go only once a workbook holds them or the user declines.
+        if (const QString other = askOtherName(path, error); !other.isEmpty()) {
+            m_saver.save(m_sheet.content(), other);
+            return;
+        }
     } else if (!m_failureTold) {
         m_failureTold = true;
         m_module.prompts().Notice(SaveFailure(path, error));

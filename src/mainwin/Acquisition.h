@@ -22,7 +22,8 @@ class ScanSwitch;
 // one activity of the main window, so the other buttons work between samples and a sample never
 // cuts into another activity's exchanges, nor into an exchange of another window. The workbook is saved at
 // the first sample after each tick of the save timer and at the end, on a worker thread; a journal beside it
-// gets every row as it is taken.
+// gets every row as it is taken. When the final save fails, the rows are kept until a workbook under
+// another name holds them or the user lets them go.
 class Acquisition : public QObject {
     Q_OBJECT
 public:
@@ -61,7 +62,10 @@ signals:
     void started(const QStringList& names);
     // A row has been taken (its start is when its first read began).
     void sampled(const AcquisitionSample& sample);
-    // The run has ended and its final save is written (or has failed, which a box has said).
+    // No further row is taken; the final save follows.
+    void stopped();
+    // The run has ended and its final save is written, or has failed and the user declined to save the
+    // workbook under another name.
     void ended();
 
 private:
@@ -76,6 +80,11 @@ private:
     void save();
     void end();
     void onSaved(bool ok, const QString& path, const QString& error);
+    void tellJournalFailure();
+    // Which rows of the run the journal holds, as the final save's failure box says it.
+    QString journalHolding() const;
+    // After a failed final save: the box, and the name to save under when the user wants another.
+    QString askOtherName(const QString& path, const QString& error);
 
     Module1& m_module;
     const ParameterTable& m_parameters;

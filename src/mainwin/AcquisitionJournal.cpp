@@ -41,8 +41,13 @@ QString AcquisitionJournal::Line(const AcquisitionSample& sample) {
 bool AcquisitionJournal::open(const QString& path, const QStringList& headers) {
     m_file.close();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    m_rows = 0;
+    // Unbuffered: a line is with the system once its write returns, and one that failed is never
+    // written later behind the lines that follow it.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_error = m_file.errorString();
         return false;
+    }
     QStringList fields;
     for (const QString& header : headers)
         fields << Field(header);
@@ -50,11 +55,17 @@ bool AcquisitionJournal::open(const QString& path, const QStringList& headers) {
 }
 
 bool AcquisitionJournal::append(const AcquisitionSample& sample) {
-    return m_file.isOpen() && write(Line(sample));
+    if (!m_file.isOpen() || !write(Line(sample)))
+        return false;
+    ++m_rows;
+    return true;
 }
 
 bool AcquisitionJournal::write(const QString& line) {
     const QByteArray bytes = line.toUtf8() + "\r\n";
-    // Flushed line by line: what the system holds survives the program.
-    return m_file.write(bytes) == bytes.size() && m_file.flush();
+    if (m_file.write(bytes) == bytes.size())
+        return true;
+    m_error = m_file.errorString();
+    m_file.close();
+    return false;
 }

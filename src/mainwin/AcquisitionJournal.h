@@ -15,10 +15,15 @@ public:
 
     // Starts the file afresh with its header line; false, with error(), when it cannot be written.
     bool open(const QString& path, const QStringList& headers);
-    // Appends one line; false when the journal is not open or the line could not be written.
+    // Appends one line; false, with error(), when the journal is not open or the line could not be
+    // written. A line that fails closes the journal: a line after it would follow a piece of it.
     bool append(const AcquisitionSample& sample);
     void close() { m_file.close(); }
-    QString error() const { return m_file.errorString(); }
+    bool isOpen() const { return m_file.isOpen(); }
+    QString path() const { return m_file.fileName(); }
+    QString error() const { return m_error; }
+    // The sample lines written whole since the last open.
+    qint64 rows() const { return m_rows; }
 
     // One field as CSV writes it: quoted when it holds a comma, a quote or a line end.
     static QString Field(const QString& text);
@@ -28,4 +33,6 @@ private:
     bool write(const QString& line);
 
     QFile m_file;
+    QString m_error;
+    qint64 m_rows = 0;
 };

@@ -47,6 +47,20 @@ QString ChooseWorkbookName(Module1& module) {
 }
 } // namespace
 
+QString ChooseNewWorkbookName(Module1& module) {
+    for (;;) {
+        const QString name = ChooseWorkbookName(module);
+        if (name.isEmpty() || !QFileInfo::exists(name))
+            return name;
+        const bool replace =
+            module.prompts().MsgBox(kOverwrite, Prompts::Buttons::OkCancel) == Prompts::Answer::Ok;
+        if (module.ActivitiesStopped())
+            return {};
+        if (replace)
+            return name;
+    }
+}
+
 QList<int> ParseIndexes(const QString& answer) {
     QList<int> indexes;
     for (const QString& item : answer.split(QLatin1Char(',')))

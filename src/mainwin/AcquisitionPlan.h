@@ -29,6 +29,10 @@ QString IndexesRefusal(const QList<int>& indexes);
 // than the timer can count.
 std::optional<int> PeriodMs(double seconds);
 
+// The name of a workbook to save: the picker until it names a ".xls" file, and whether to replace
+// a file of that name; empty when the user cancelled or the program is ending.
+QString ChooseNewWorkbookName(Module1& module);
+
 // The asking steps: indexes, sample rate, file name (until it names a ".xls" file or the user
 // cancels) and, when the file or its journal exists, whether to replace them, which deletes them. Nothing
 // when the user cancelled, an answer was refused (a box has said why) or the program is ending.

@@ -1,7 +1,9 @@
 #include "Form1.h"
 
 #include "Acquisition.h"
+#include "AcquisitionStatus.h"
 #include "ComPortMap.h"
+#include "DisplayProgress.h"
 #include "FlexGrid.h"
 #include "FormBuilder.h"
 #include "Form_com_select.h"
@@ -33,6 +35,8 @@ using K = ControlKind;
 const QList<ControlDesign> kControls = {
     {"Frame1", K::Frame, "KZ9 variables", 240, 240, 3975, 375},
     {"MSFlexGrid1", K::Grid, {}, 240, 720, 3975, 5655},
+    // What a running data acquisition has done so far; under the grid that shows its values.
+    {"Label_acq", K::Label, {}, 240, 6420, 3975, 375, false},
     {"Command_acq", K::Button, "Acquire data to Excel file", 4320, 1920, 975, 735},
     {"Command_stop", K::Button, "Stop acquisition", 4320, 2880, 975, 735},
     {"Command_print", K::Button, "Print", 4320, 4080, 975, 495},
@@ -96,6 +100,7 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
 
     m_scan = new LiveScan(m_module, m_variables, *MSFlexGrid1, this);
     m_parameterList = new ParameterList(m_module, m_parameters, *MSFlexGrid2, m_scanSwitch, Timer2, this);
+    new DisplayProgress(*m_parameterList, this);
     m_acquisition = new Acquisition(
         m_module, m_parameters, *MSFlexGrid1, m_scanSwitch, Timer4, Timer5,
         [this](std::function<void()> activity) { RunActivity(std::move(activity)); }, this);
@@ -110,6 +115,7 @@ Form1::Form1(Module1& module, QWidget* parent) : QWidget(parent), m_module(modul
             m_trend->addSample(sample.elapsed, sample.values);
     });
     connect(m_acquisition, &Acquisition::ended, this, [this] { Command_trend->setEnabled(false); });
+    new AcquisitionStatus(*m_acquisition, *Label_acq, this);
 
     connect(Command1, &QPushButton::clicked, this, [this] { m_scanSwitch.toggle(); });
     connect(Command_display, &QPushButton::clicked, this,
@@ -156,6 +162,7 @@ void Form1::buildControls() {
     builder.setDesignSize(kWidthTwips, kHeightTwips);
     Frame1 = builder.control<QGroupBox>("Frame1");
     MSFlexGrid1 = builder.control<FlexGrid>("MSFlexGrid1");
+    Label_acq = builder.control<QLabel>("Label_acq");
     Command_acq = builder.control<QPushButton>("Command_acq");
     Command_stop = builder.control<QPushButton>("Command_stop");
     Command_print = builder.control<QPushButton>("Command_print");
@@ -344,11 +351,21 @@ void Form1::Login() {
     // The password is the meter's to keep, not ours.
     password.fill(QLatin1Char(' '));
     password.clear();
-    if (reply.isEmpty()) {
+    const auto noResponse = [this] {
         m_module.prompts().MsgBox(QStringLiteral("No response detected"), Prompts::Buttons::OkCancel);
+    };
+    if (reply.isEmpty()) {
+        noResponse();
         return;
     }
-    m_module.Transact(QStringLiteral("R 017\r"), reply);
+    if (!m_module.Transact(QStringLiteral("R 017\r"), reply)) {
+        // The meter may have granted a level that went unread: close it rather than leave it open
+        // until the program's end.
+        m_module.AccessLevel = 0;
+        MeterConnection::CloseAccessLevel(m_module);
+        noResponse();
+        return;
+    }
     m_module.AccessLevel = int(WholeNumber(LeadingNumber(reply.mid(5, 1))));
     if (m_module.AccessLevel != 0) {
         Command_configure->setText(kPleaseWait);

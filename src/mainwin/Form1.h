@@ -23,6 +23,7 @@ class LiveScan;
 class Module1;
 class ParameterList;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -80,6 +81,7 @@ public:
 
     QGroupBox* Frame1;
     FlexGrid* MSFlexGrid1;
+    QLabel* Label_acq;
     QPushButton* Command_acq;
     QPushButton* Command_stop;
     QPushButton* Command_print;

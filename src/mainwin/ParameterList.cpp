@@ -2,6 +2,7 @@
 
 #include "FlexGrid.h"
 #include "Module1.h"
+#include "NumberEntry.h"
 #include "NumberText.h"
 #include "Prompts.h"
 #include "ScanSwitch.h"
@@ -61,14 +62,17 @@ void ParameterList::ReadParameterRow(int index, int row) {
 
 void ParameterList::DisplayParameters() {
     {
+        const int rows = ParameterListEnd(m_table);
+        emit displayProgress(0, rows);
         const ScanSwitch::Pause scanOff(m_scan);
         m_module.PauseOn(m_pauseTimer, 300);
         m_displayInProgress = true;
-        for (int r = 0; r < int(m_table.size()); ++r) {
+        for (int r = 0; r < rows; ++r) {
             // Exit ends the list at once: no further request goes out.
-            if (m_table[r].name == QLatin1String("END") || m_module.ActivitiesStopped())
+            if (m_module.ActivitiesStopped())
                 break;
             ReadParameterRow(m_table[r].meterIndex, r);
+            emit displayProgress(r + 1, rows);
         }
         m_displayInProgress = false;
     }
@@ -88,14 +92,12 @@ void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEd
     m_module.PauseOn(m_pauseTimer, 200);
     const int index = m_table[row].meterIndex;
     const bool secret = IsPasswordIndex(index);
-    const QString value = m_module.prompts().InputBox(QStringLiteral("Enter Value"), {}, {}, secret);
+    const QString prompt = QStringLiteral("Enter Value");
+    const QString value = m_module.prompts().InputBox(prompt, {}, {}, secret);
     if (value.isEmpty() || m_module.ActivitiesStopped())
         return;
-    if (IsNumericRow(m_table[row]) && !HoldsNumber(value)) {
-        // A typo must not reach the meter as a value of 0.
-        m_module.prompts().Beep();
+    if (IsNumericRow(m_table[row]) && !NumberEntry::Accept(m_module.prompts(), prompt, value))
         return;
-    }
     // A password typed into its cell would stay on screen; the cell shows it masked.
     m_grid.setTextMatrix(line, column, secret ? QString(value.size(), QLatin1Char('*')) : value);
     m_module.MSComm1().setInputLen(0);

@@ -33,6 +33,8 @@ public:
     static bool IsNumericRow(const ParameterRow& row);
 
 signals:
+    // The whole list is being read: read of its rows so far (0 as it begins).
+    void displayProgress(int read, int rows);
     void displayEnded();
 
 private:

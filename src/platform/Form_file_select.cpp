@@ -98,6 +98,9 @@ QString Form_file_select::PickFileName(const QString& initial, const std::functi
     activateWindow();
     if (!initial.isEmpty())
         Combo1->setEditText(initial);
+    // A name typed at once replaces the pattern, as in any file dialog.
+    Combo1->setFocus(Qt::OtherFocusReason);
+    Combo1->lineEdit()->selectAll();
     const QPointer<Form_file_select> self(this);
     // Sleeps in the OS between events; every window and timer stays live while the user chooses.
     const auto stopped = [&] { return stop && stop(); };

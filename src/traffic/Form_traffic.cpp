@@ -125,7 +125,12 @@ Form_traffic::Form_traffic(Module1& module, QWidget* parent) : QWidget(parent), 
     connect(&m_refresh, &QTimer::timeout, this, &Form_traffic::refresh);
     connect(Command_pause, &QPushButton::toggled, this, &Form_traffic::refresh);
     connect(Text_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // A view that followed the newest line goes on following it: the rows that come and go
+        // with the filter would otherwise leave it wherever the scroll bar happens to stand.
+        const bool following = isFollowing();
         m_filter->setIndexes(TrafficFilter::ParseIndexes(text));
+        if (following)
+            List_traffic->scrollToBottom();
         showCount();
     });
     showCount();
@@ -154,12 +159,16 @@ void Form_traffic::refresh() {
         showCount();
         return;
     }
-    const QScrollBar* scroll = List_traffic->verticalScrollBar();
-    const bool following = scroll->value() == scroll->maximum();
+    const bool following = isFollowing();
     m_model->catchUp();
     if (following)
         List_traffic->scrollToBottom();
     showCount();
+}
+
+bool Form_traffic::isFollowing() const {
+    const QScrollBar* scroll = List_traffic->verticalScrollBar();
+    return scroll->value() == scroll->maximum();
 }
 
 void Form_traffic::showCount() {

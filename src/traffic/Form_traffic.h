@@ -50,6 +50,8 @@ protected:
 private:
     void refresh();
     void showCount();
+    // The view stands at its newest line, and so goes on to show each new one.
+    bool isFollowing() const;
 
     Module1& m_module;
     TrafficModel* m_model;

@@ -14,6 +14,15 @@ TrafficModel::TrafficModel(const LinkRecorder& recorder, QObject* parent)
     : QAbstractTableModel(parent), m_recorder(recorder), m_next(recorder.firstSequence()) {}
 
 void TrafficModel::catchUp() {
+    // The newest entry taken in may have counted more requests since.
+    if (!m_rows.empty() && m_next - 1 >= m_recorder.firstSequence()) {
+        const TrafficEntry& newest = m_recorder.at(m_next - 1);
+        if (newest.count != m_rows.back().count) {
+            m_rows.back().count = newest.count;
+            const int row = int(m_rows.size()) - 1;
+            emit dataChanged(index(row, NoteColumn), index(row, NoteColumn));
+        }
+    }
     const qint64 total = m_recorder.total();
     const qint64 from = std::max(m_next, m_recorder.firstSequence());
     const qint64 fresh = total - from;
@@ -71,7 +80,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     case ReplyColumn:
         return TrafficText::ReplyTime(row);
     case NoteColumn:
-        return TrafficText::Note(row.note);
+        return TrafficText::Note(row);
     default:
         return {};
     }

@@ -20,8 +20,8 @@ public:
 
     explicit TrafficModel(const LinkRecorder& recorder, QObject* parent = nullptr);
 
-    // Takes in what the recorder has added since the last call, dropping the oldest rows past the
-    // limit.
+    // Takes in what the recorder has added since the last call, and the newest count of the row
+    // last taken in, dropping the oldest rows past the limit.
     void catchUp();
 
     const TrafficEntry& entry(int row) const { return m_rows[size_t(row)]; }

@@ -78,9 +78,14 @@ QString Note(TrafficNote note) {
     return {};
 }
 
+QString Note(const TrafficEntry& entry) {
+    const QString note = Note(entry.note);
+    return entry.count > 1 ? QStringLiteral("%1 (%2 requests)").arg(note).arg(entry.count) : note;
+}
+
 QString Whole(const TrafficEntry& entry) {
     QStringList fields{Time(entry.atMs), Direction(entry.kind)};
-    for (const QString& field : {Line(entry), ReplyTime(entry), Note(entry.note)})
+    for (const QString& field : {Line(entry), ReplyTime(entry), Note(entry)})
         if (!field.isEmpty())
             fields.append(field);
     return fields.join(QLatin1String("  "));

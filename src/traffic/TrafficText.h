@@ -20,6 +20,8 @@ QString Line(const TrafficEntry& entry);
 // The time from the request to its reply, "28.4 ms"; empty for other entries.
 QString ReplyTime(const TrafficEntry& entry);
 QString Note(TrafficNote note);
+// The entry's note, with the count of the requests it stands for when more than one.
+QString Note(const TrafficEntry& entry);
 
 // The whole entry on one line: time, direction, line, reply time and note, two blanks apart, empty
 // fields left out.
