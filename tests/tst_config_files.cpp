@@ -119,6 +119,21 @@ QStringList RecallRequests(const QStringList& lines) {
     return requests;
 }
 
+// The compare table's lines as "  29 | zro_cutoff | 0.75 | 0.500000", a star in front of each marked
+// line, the header first.
+QStringList TableRows(const Form_cfg_compare* table) {
+    const FlexGrid& grid = *table->Grid_compare;
+    QStringList rows;
+    for (int row = 0; row < grid.Rows(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < grid.Cols(); ++col)
+            cells << grid.TextMatrix(row, col);
+        const bool marked = grid.item(row, 0)->background().color() == Form_cfg_compare::kMarkColour;
+        rows << (marked ? "* " : "  ") + cells.join(" | ");
+    }
+    return rows;
+}
+
 // The end of a recall: the unit codes, then a full refresh.
 bool EndsWithRefresh(const QStringList& requests, qsizetype from) {
     return requests.mid(from) == kUnitReads + RefreshRequests();
@@ -149,6 +164,9 @@ private slots:
     void recallStoppedBeforeWriting();
     void recallNeedsLevelTwo();
     void compareShowsWhatARecallWouldChange();
+    void compareWritesTheDifferingRows();
+    void compareWriteSendsNothing_data();
+    void compareWriteSendsNothing();
     void allThreeAtLinePace();
 };
 
@@ -581,23 +599,15 @@ void TestConfigFiles::compareShowsWhatARecallWouldChange() {
     QVERIFY(table && table->isVisible());
     QCOMPARE(table->windowTitle(), QString("Compare cfg with file"));
     QCOMPARE(table->Label_file->text(), "File: " + name);
-    const FlexGrid& grid = *table->Grid_compare;
-    QCOMPARE(grid.Rows(), 8);
-    QStringList rows;
-    for (int row = 0; row < grid.Rows(); ++row) {
-        QStringList cells;
-        for (int col = 0; col < grid.Cols(); ++col)
-            cells << grid.TextMatrix(row, col);
-        const bool marked = grid.item(row, 0)->background().color() == Form_cfg_compare::kMarkColour;
-        rows << (marked ? "* " : "  ") + cells.join(" | ");
-    }
-    QCOMPARE(rows,
+    QCOMPARE(TableRows(table),
              (QStringList{"  Index | Parameter | File | Meter", "  22 | FlowUnitCode | 2 | 2",
                           "* 29 | zro_cutoff | 0.75 | 0.500000", "  30 | max_freq[Hz] | 1000 | 1000.000000",
                           "* 34 | serial_nb | KZ9-004712 | KZ9-004711", "* 42 | password | **** | ****",
                           "  102 | HiFloLmt | 140.0 | 140.0", "* 103 | LoFloLmt | 1.0 | No response"}));
     QCOMPARE(table->Label_count->text(),
              QString("4 of 7 values differ (1 without an answer from the meter)"));
+    QCOMPARE(table->Command_write->text(), QString("Write file values to meter"));
+    QVERIFY(table->Command_write->isEnabled());
 
     const QString folder = qEnvironmentVariable("KZ9_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
@@ -608,6 +618,79 @@ void TestConfigFiles::compareShowsWhatARecallWouldChange() {
     }
     QTest::mouseClick(table->Command_close, Qt::LeftButton);
     QTRY_VERIFY(!f.screen->findChild<ConfigFiles*>()->compareTable());
+}
+
+void TestConfigFiles::compareWritesTheDifferingRows() {
+    FilesFixture f;
+    QVERIFY(f.ready());
+    const QString name = f.dir.filePath("other-meter.txt");
+    QVERIFY(WriteLines(name, {"R 22 2", "R 29 0.75", "R 30 1000", "R 34 KZ9-004712", "R 102 140.0"}));
+    f.pickFile(name);
+    f.press("Command_compare_cfg");
+    QPointer<Form_cfg_compare> table = f.screen->findChild<ConfigFiles*>()->compareTable();
+    QVERIFY(table);
+    QCOMPARE(table->Label_count->text(), QString("2 of 5 values differ"));
+    f.emulator.clearLog();
+
+    f.prompts.expectMessage("Write the file's values of 2 differing parameters to the meter? The other "
+                            "parameters are left as they are.");
+    // Row by row: the first row written shows what the meter holds before the second goes out.
+    QStringList rowsWhenSecondSent;
+    f.onceWhen([&] { return f.requests().contains("S 34 KZ9-004712"); },
+               [&] { rowsWhenSecondSent = TableRows(table); });
+    QTest::mouseClick(table->Command_write, Qt::LeftButton);
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QCOMPARE(rowsWhenSecondSent.mid(2, 3),
+             (QStringList{"  29 | zro_cutoff | 0.75 | 0.750000", "  30 | max_freq[Hz] | 1000 | 1000.000000",
+                          "* 34 | serial_nb | KZ9-004712 | KZ9-004711"}));
+
+    // The two differing lines as a recall sends them, nothing for the equal ones; then the compare
+    // read again, the unit codes and the screen's refresh.
+    QCOMPARE(f.requests(), QStringList({"S 29 0.75", "R 29", "S 34 KZ9-004712", "R 34", "R 22", "R 29",
+                                        "R 30", "R 34", "R 102"}) +
+                               kUnitReads + RefreshRequests());
+    QVERIFY(table);
+    QCOMPARE(TableRows(table).mid(1),
+             (QStringList{"  22 | FlowUnitCode | 2 | 2", "  29 | zro_cutoff | 0.75 | 0.750000",
+                          "  30 | max_freq[Hz] | 1000 | 1000.000000",
+                          "  34 | serial_nb | KZ9-004712 | KZ9-004712", "  102 | HiFloLmt | 140.0 | 140.0"}));
+    QCOMPARE(table->Label_count->text(), QString("0 of 5 values differ"));
+    QVERIFY(!table->Command_write->isEnabled());
+    QCOMPARE(f.module->LinkBusy, kFalse);
+    QCOMPARE(f.screen->Text_serial_nb->text(), QString("Serial Nb=KZ9-004712"));
+}
+
+void TestConfigFiles::compareWriteSendsNothing_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("access level 1") << 1 << "This critical data Need Access level 2 to change";
+    QTest::newRow("confirmation cancelled")
+        << 2
+        << "Write the file's value of 1 differing parameter to the meter? The other parameters are left as "
+           "they are.";
+}
+
+void TestConfigFiles::compareWriteSendsNothing() {
+    QFETCH(int, level);
+    QFETCH(QString, box);
+    FilesFixture f;
+    QVERIFY(f.ready());
+    const QString name = f.dir.filePath("other-meter.txt");
+    QVERIFY(WriteLines(name, {"R 22 2", "R 29 0.75"}));
+    f.pickFile(name);
+    f.press("Command_compare_cfg");
+    Form_cfg_compare* table = f.screen->findChild<ConfigFiles*>()->compareTable();
+    QVERIFY(table);
+    const QStringList shown = TableRows(table);
+    f.emulator.clearLog();
+    f.module->AccessLevel = level;
+    f.prompts.expectMessage(box, level < 2 ? Prompts::Answer::Ok : Prompts::Answer::Cancel);
+    QTest::mouseClick(table->Command_write, Qt::LeftButton);
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    QCOMPARE(f.requests(), QStringList());
+    QCOMPARE(TableRows(table), shown);
+    QCOMPARE(table->Label_count->text(), QString("1 of 2 values differ"));
+    QVERIFY(table->Command_write->isEnabled());
 }
 
 void TestConfigFiles::allThreeAtLinePace() {
@@ -625,6 +708,7 @@ void TestConfigFiles::allThreeAtLinePace() {
     Form_cfg_compare* table = f.screen->findChild<ConfigFiles*>()->compareTable();
     QVERIFY(table);
     QCOMPARE(table->Label_count->text(), QString("0 of 93 values differ"));
+    QVERIFY(!table->Command_write->isEnabled());
     table->close();
 
     const QString edited = f.dir.filePath("edited.txt");

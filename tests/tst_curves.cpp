@@ -102,6 +102,9 @@ private slots:
     void curveTwoHoldsOnlyItsExchanges();
     void closedWhileWaiting_data();
     void closedWhileWaiting();
+    void exitInsideAnExchange_data();
+    void exitInsideAnExchange();
+    void openedWhileAnExchangeWaits();
     void secondEntryBringsForward();
     void printGoesToPdf();
     void plotFollowsEdits();
@@ -478,6 +481,32 @@ void TestCurves::closedWhileWaiting() {
     QTest::qWait(300);
     QVERIFY(f.requests().contains(waitsOn));
     QVERIFY(!f.requests().contains(curve == 1 ? "R  71" : "R 128"));
+}
+
+void TestCurves::exitInsideAnExchange_data() {
+    ScreenWindowsFixture::exitInsideAnExchange_data();
+}
+
+void TestCurves::exitInsideAnExchange() {
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
+    QVERIFY(f.ready());
+    Form_cal* window = f.enter();
+    QVERIFY(window);
+    f.exitInsideAnExchange(window, window->Command_exit);
+}
+
+void TestCurves::openedWhileAnExchangeWaits() {
+    CurveFixture& f = m_fixtures.get(kThreeCurves);
+    QVERIFY(f.ready());
+    f.stopLiveReadings();
+    f.prompts.expectMessage(kConfirm, Prompts::Answer::Ok);
+    QVERIFY(f.clickInside(f.screen->Command_refresh, "R 052", f.screen->Command_cal_table));
+    Form_cal* window = ScreenWindowsFixture::window<Form_cal>("Form_cal");
+    QVERIFY(window && ScreenWindowsFixture::awaitIdle(window));
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
+    // The refresh runs to its end before the curve's first read.
+    QCOMPARE(f.requests(), RefreshRequests() + LoadRequests(60, 208));
+    QCOMPARE(f.module->LinkBusy, kTrue);
 }
 
 void TestCurves::secondEntryBringsForward() {

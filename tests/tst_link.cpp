@@ -1,5 +1,6 @@
 // The request/reply exchange against the emulator: checks, attempts, pieces, noise, nesting.
 #include "LinkFixture.h"
+#include "LinkHold.h"
 #include "NumberText.h"
 #include "SerialPortControl.h"
 #include "TimingTolerance.h"
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 class TestLink : public QObject {
     Q_OBJECT
@@ -20,8 +23,8 @@ private slots:
     void requestWithoutCrReadsShortIndex();
     void replyInPiecesIsJoined();
     void leftoverNoiseThenCleanSecondAttempt();
-    void linkBusyRestored_data();
-    void linkBusyRestored();
+    void linkBusyCounted_data();
+    void linkBusyCounted();
     void nestedExchangeMakesOuterRetry();
     void closedPortFailsWithoutCrash();
     void pendingLineStaysBounded();
@@ -113,30 +116,44 @@ void TestLink::leftoverNoiseThenCleanSecondAttempt() {
     QCOMPARE(f.requests(), (QStringList{"R 029", "R 029"}));
 }
 
-void TestLink::linkBusyRestored_data() {
-    QTest::addColumn<bool>("busyBefore");
+void TestLink::linkBusyCounted_data() {
+    QTest::addColumn<bool>("heldBefore");
+    QTest::addColumn<bool>("heldAfter"); // a window's hold ends or begins during the exchange
     QTest::addColumn<bool>("meterAnswers");
-    QTest::newRow("low, success") << false << true;
-    QTest::newRow("low, failure") << false << false;
-    QTest::newRow("raised, success") << true << true;
-    QTest::newRow("raised, failure") << true << false;
+    QTest::newRow("free, success") << false << false << true;
+    QTest::newRow("free, failure") << false << false << false;
+    QTest::newRow("held, success") << true << true << true;
+    QTest::newRow("held, failure") << true << true << false;
+    QTest::newRow("hold ends meanwhile") << true << false << true;
+    QTest::newRow("hold ends meanwhile, failure") << true << false << false;
+    QTest::newRow("hold begins meanwhile") << false << true << true;
 }
 
-void TestLink::linkBusyRestored() {
-    QFETCH(bool, busyBefore);
+void TestLink::linkBusyCounted() {
+    QFETCH(bool, heldBefore);
+    QFETCH(bool, heldAfter);
     QFETCH(bool, meterAnswers);
     LinkFixture f;
-    // A late reply keeps the exchange waiting long enough to look at the flag meanwhile.
+    // A late reply keeps the exchange waiting long enough to act and look at the flag meanwhile.
     f.emulator.control(meterAnswers ? "delay 1 40" : "silent on");
-    f.module->LinkBusy = ToFlag(busyBefore);
-    bool busyWhileWaiting = false;
+    std::optional<LinkHold> window;
+    if (heldBefore)
+        window.emplace(*f.module);
+    bool busyWhileWaiting = true;
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] { busyWhileWaiting = f.module->LinkBusy != kFalse; });
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        busyWhileWaiting = busyWhileWaiting && f.module->LinkBusy;
+        if (heldAfter && !window)
+            window.emplace(*f.module);
+        else if (!heldAfter)
+            window.reset();
+    });
     probe.start(5);
     QString reply;
     QCOMPARE(f.module->Transact("R 001\r", reply), meterAnswers);
     QVERIFY(busyWhileWaiting);
-    QCOMPARE(f.module->LinkBusy, ToFlag(busyBefore));
+    QCOMPARE(f.module->LinkBusy, ToFlag(heldAfter));
+    QCOMPARE(LinkHold::Count(*f.module), heldAfter ? 1 : 0);
 }
 
 void TestLink::nestedExchangeMakesOuterRetry() {

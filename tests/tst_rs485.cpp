@@ -65,6 +65,9 @@ private slots:
     void exitLowersHoldAndReopenReadsAfresh();
     void secondOpeningBringsForward();
     void screenClosedDuringLoad();
+    void exitInsideAnExchange_data();
+    void exitInsideAnExchange();
+    void openedWhileAnExchangeWaits();
     void screenshot();
 
 private:
@@ -303,6 +306,30 @@ void TestRs485::screenClosedDuringLoad() {
     QCOMPARE(f.module->LinkBusy, kFalse);
     QCOMPARE(LinkHold::Count(*f.module), 0);
     QVERIFY(!f.requests().contains("R 125"));
+}
+
+void TestRs485::exitInsideAnExchange_data() {
+    ScreenWindowsFixture::exitInsideAnExchange_data();
+}
+
+void TestRs485::exitInsideAnExchange() {
+    Rs485Fixture& f = fixture();
+    QVERIFY(f.ready());
+    Form_rs485* window = f.open();
+    QVERIFY(window);
+    f.exitInsideAnExchange(window, window->Command_exit);
+}
+
+void TestRs485::openedWhileAnExchangeWaits() {
+    Rs485Fixture& f = fixture();
+    QVERIFY(f.ready());
+    f.stopLiveReadings();
+    QVERIFY(f.clickInside(f.screen->Command_refresh, "R 052", f.screen->Command_rs485));
+    Form_rs485* window = ScreenWindowsFixture::window<Form_rs485>("Form_rs485");
+    QVERIFY(window && ScreenWindowsFixture::awaitIdle(window));
+    // The refresh runs to its end before the window's first read.
+    QCOMPARE(f.requests(), RefreshRequests() + kLoadRequests);
+    QCOMPARE(window->Combo_baud->currentText(), QString("Baud=9600"));
 }
 
 void TestRs485::screenshot() {

@@ -5,6 +5,7 @@
 #include "Form_file_select.h"
 #include "Form_traffic.h"
 #include "LinkFixture.h"
+#include "LinkHold.h"
 #include "LinkRecorder.h"
 #include "MainWindowFixture.h"
 #include "ParameterList.h"
@@ -25,6 +26,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 // A row as the window shows it, its time left out: direction, line, "(t)" where a reply time is
@@ -312,11 +315,12 @@ void TestTraffic::followsNewestAfterFilterChange() {
     const auto lastShown = [&] { return view->indexAt(QPoint(1, view->viewport()->height() - 2)).row(); };
     const auto exchange = [&](int times) {
         QString reply;
-        // Held, so that no exchange waits for the link to settle.
-        f.module->LinkBusy = kTrue;
-        for (int n = 0; n < times; ++n)
-            QVERIFY(f.module->Transact(n % 2 ? "R 017\r" : "R 023\r", reply));
-        f.module->LinkBusy = kFalse;
+        {
+            // Held, so that no exchange waits for the link to settle.
+            const LinkHold hold(*f.module);
+            for (int n = 0; n < times; ++n)
+                QVERIFY(f.module->Transact(n % 2 ? "R 017\r" : "R 023\r", reply));
+        }
         Settle();
     };
     exchange(200);
@@ -486,14 +490,14 @@ void TestTraffic::lostPortRecordedOnceWithCount() {
     const int mark = int(f.since(0).size());
     // More exchanges than the record keeps lines, as a long loss gives from the live scan; held, so
     // that no exchange waits for the link to settle.
-    f.module->LinkBusy = kTrue;
+    std::optional<LinkHold> hold(std::in_place, *f.module);
     for (int n = 0; n < LinkRecorder::kCapacity; ++n)
         f.module->Transact("R 001\r", reply);
     const QStringList midway = f.since(mark);
     f.module->Transact("R 017\r", reply);
     f.module->Transact("R 0234\r", reply);
     f.module->Transact("R 017\r", reply);
-    f.module->LinkBusy = kFalse;
+    hold.reset();
     QVERIFY(f.emulator.control("replug"));
     QVERIFY(restored.wait(3000));
     QVERIFY(f.module->Transact("R 001\r", reply));

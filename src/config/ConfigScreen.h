@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoadedWindow.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,7 +16,7 @@ public:
 
     virtual Module1& module() = 0;
     // The screen's window; its controls carry their design names as objectName.
-    virtual QWidget* window() = 0;
+    virtual LoadedWindow* window() = 0;
 
     virtual void UpdateCfgScreen() = 0;
     virtual void ReadFrequencyOutput() = 0;
@@ -37,10 +39,6 @@ public:
     // False once the screen has been closed; code returning from a wait checks it before touching
     // any control.
     virtual bool isOpen() const = 0;
-
-    // While held, a closed screen keeps its window and everything the window owns (see WindowHold).
-    virtual void holdWindow() = 0;
-    virtual void releaseWindow() = 0;
 };
 
 // Keeps the screen's window, and what it owns, for a scope: a close meanwhile only marks the screen
@@ -49,13 +47,10 @@ public:
 // an instrument on one of the screen's ports) holds it for its whole run.
 class WindowHold {
 public:
-    explicit WindowHold(ConfigScreen& screen) : m_screen(screen) { screen.holdWindow(); }
-    ~WindowHold() { m_screen.releaseWindow(); }
-    WindowHold(const WindowHold&) = delete;
-    WindowHold& operator=(const WindowHold&) = delete;
+    explicit WindowHold(ConfigScreen& screen) : m_scope(*screen.window()) {}
 
 private:
-    ConfigScreen& m_screen;
+    LoadedWindow::HandlerScope m_scope;
 };
 
 // Whether a handler of the screen may go on after a wait: the handler object itself, the screen's

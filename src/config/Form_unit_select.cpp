@@ -21,7 +21,6 @@
 #include "ZeroCheckRun.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -34,23 +33,8 @@ namespace {
 const QString kConfigureCaption = QStringLiteral("Configure");
 } // namespace
 
-namespace {
-// The screen's own end lowers LinkBusy, but never under a hold another window still has.
-void LowerLinkBusy(Module1& module) {
-    if (module.LinkHolds() == 0)
-        module.LinkBusy = kFalse;
-}
-} // namespace
-
-void Form_unit_select::releaseWindow() {
-    if (--m_handlerDepth == 0)
-        releaseIfClosed();
-}
-
 Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
-    : QWidget(parent), m_module(form1.module()), m_form1(&form1), m_live(*this, [this] { Exit(); }) {
-    // A window of its own, even when owned by the main window it belongs to.
-    setWindowFlag(Qt::Window);
+    : LoadedWindow(parent), m_module(form1.module()), m_form1(&form1), m_live(*this, [this] { Exit(); }) {
     setObjectName(QStringLiteral("Form_unit_select"));
     setWindowTitle(QStringLiteral("KZ9 Configuration"));
     FormBuilder builder(this);
@@ -72,8 +56,7 @@ Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
     MSComm2->setObjectName(QStringLiteral("MSComm2"));
     setUpTimers();
 
-    m_edits = new SettingEdits(*this);
-    connect(m_edits, &SettingEdits::editFinished, this, &Form_unit_select::releaseIfClosed);
+    new SettingEdits(*this);
     new SelectionLists(*this);
     new MaintenanceCommands(*this);
     new ZeroCheckRun(*this);
@@ -113,9 +96,7 @@ QPointer<Form_unit_select> Form_unit_select::Open(Form1& form1) {
          form1.findChildren<Form_unit_select*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (open->isOpen()) {
             form1.Command_configure->setText(kConfigureCaption);
-            open->show();
-            open->raise();
-            open->activateWindow();
+            open->bringForward();
             return open;
         }
     }
@@ -251,22 +232,22 @@ void Form_unit_select::setUpTimers() {
 }
 
 void Form_unit_select::Load() {
+    loadBegins();
     const WindowHold hold(*this);
-    LowerLinkBusy(m_module);
     if (m_form1)
         m_form1->scanSwitch().screenOpened(false);
     Timer1.stop();
     if (m_form1)
         m_form1->PauseTimer2(kLoadPauseMs);
-    if (!m_open)
+    if (!isOpen())
         return;
     if (m_module.FirmwareVersion.contains(QLatin1String("KZ9 G"))) {
         followGasCurve();
-        if (!m_open)
+        if (!isOpen())
             return;
     }
     UpdateCfgScreen();
-    if (!m_open)
+    if (!isOpen())
         return;
     if (m_form1)
         m_form1->Command_configure->setText(kConfigureCaption);
@@ -283,7 +264,7 @@ void Form_unit_select::followGasCurve() {
     QString reply;
     const bool arrived = m_module.AwaitReply(reply);
     // Without a value the curve is unknown and the list stays as it is.
-    if (!m_open || !arrived || !HoldsNumber(reply.mid(6)))
+    if (!isOpen() || !arrived || !HoldsNumber(reply.mid(6)))
         return;
     m_module.ActiveGasCurve = int(WholeNumber(LeadingNumber(reply.mid(6))));
     PositionList(Combo_gas_curve_select, m_module.ActiveGasCurve);
@@ -303,7 +284,7 @@ void Form_unit_select::applyModelRules() {
 }
 
 void Form_unit_select::UpdateCfgScreen() {
-    if (!m_open)
+    if (!isOpen())
         return;
     const WindowHold hold(*this);
     applyModelRules();
@@ -317,7 +298,7 @@ void Form_unit_select::UpdateCfgScreen() {
 }
 
 void Form_unit_select::ReadFrequencyOutput() {
-    if (!m_open)
+    if (!isOpen())
         return;
     const WindowHold hold(*this);
     m_refresh.ReadFrequencyOutput();
@@ -340,11 +321,11 @@ void Form_unit_select::VoltmeterPause(int ms) {
 }
 
 void Form_unit_select::pause(QTimer& timer, int ms) {
-    if (!m_open)
+    if (!isOpen())
         return;
     const WindowHold hold(*this);
     // Closing the screen ends the pause.
-    m_module.PauseOn(timer, ms, [this] { return !m_open; });
+    m_module.PauseOn(timer, ms, [this] { return !isOpen(); });
 }
 
 void Form_unit_select::EnableWaitFlashMessage() {
@@ -370,35 +351,13 @@ void Form_unit_select::onPrint() {
     m_form1->printer().PrintFormAndTell(this, m_module.prompts());
 }
 
-void Form_unit_select::Exit() {
-    if (!m_open)
-        return;
-    m_open = false;
+void Form_unit_select::onExit() {
     for (QTimer* timer : {&Timer1, &Timer_page_Update, &Timer_msg_flash, &Timer_delay, &Timer_cal})
         timer->stop();
-    hide();
-    // Whatever was running on the screen's behalf has ended with it.
-    LowerLinkBusy(m_module);
     if (m_form1) {
         m_form1->Command_configure->setText(kConfigureCaption);
         m_form1->scanSwitch().screenClosed();
     }
-    releaseIfClosed();
-}
-
-void Form_unit_select::closeEvent(QCloseEvent* event) {
-    Exit();
-    event->accept();
-}
-
-void Form_unit_select::releaseIfClosed() {
-    if (m_open || m_released || m_handlerDepth > 0 || (m_edits && m_edits->isEditing()))
-        return;
-    m_released = true;
-    // An exchange that ran inside one of the screen's waits may have put back the hold it found
-    // there; nothing of the screen holds the link any more.
-    LowerLinkBusy(m_module);
-    deleteLater();
 }
 
 QString Form_unit_select::BuildConfigIndexList() {

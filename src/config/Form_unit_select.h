@@ -3,6 +3,7 @@
 #include "ConfigRefresh.h"
 #include "ConfigScreen.h"
 #include "LiveReadings.h"
+#include "LoadedWindow.h"
 
 #include <QHash>
 #include <QPointer>
@@ -16,13 +17,13 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class SerialPortControl;
-class SettingEdits;
 
 // The configuration screen: the meter's settings as labelled boxes and lists, the live readings
 // panel and the buttons of the meter procedures. Opened by a granted login on the main window; it
 // keeps the main window's scan off while it is open and ends with "Exit", the window frame or an
-// access level of 0.
-class Form_unit_select : public QWidget, public ConfigScreen {
+// access level of 0. Its handlers wait for the meter, so a close meanwhile only marks it closed and
+// the window goes once the last of them has ended (WindowHold).
+class Form_unit_select : public LoadedWindow, public ConfigScreen {
     Q_OBJECT
 public:
     explicit Form_unit_select(Form1& form1, QWidget* parent = nullptr);
@@ -39,13 +40,13 @@ public:
 
     // ConfigScreen
     Module1& module() override { return m_module; }
-    QWidget* window() override { return this; }
+    LoadedWindow* window() override { return this; }
     void UpdateCfgScreen() override;
     void ReadFrequencyOutput() override;
     void CalPause(int ms) override;
     double lastValue(const QString& box) const override { return m_lastValues.value(box); }
     void setLastValue(const QString& box, double value) override { m_lastValues.insert(box, value); }
-    bool isOpen() const override { return m_open; }
+    bool isOpen() const override { return LoadedWindow::isOpen(); }
 
     void EnableWaitFlashMessage() override;
     void DisableWaitFlashMessage() override;
@@ -59,12 +60,6 @@ public:
     // (1,000 ms settling, 500 ms for the answer), so that a run of dozens of readings takes
     // seconds. The link's time-out and the screen's other pauses keep their length.
     void setVoltmeterPauseScale(double scale) { m_voltmeterPauseScale = scale; }
-    void holdWindow() override { ++m_handlerDepth; }
-    void releaseWindow() override;
-
-    // Closes the screen as "Exit" does: the main window's scan runs again and the window goes once
-    // no handler of its own is still inside a wait.
-    void Exit();
 
     // The parameter indexes a configuration file holds, comma-separated; built by the load.
     QString ConfigIndexList;
@@ -112,7 +107,8 @@ public:
     SerialPortControl* MSComm2;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // "Exit", the window frame or the access level's end: the main window's scan runs again.
+    void onExit() override;
 
 private:
     void bindControls();
@@ -122,18 +118,12 @@ private:
     void onPrint();
     void onLiveTick();
     void pause(QTimer& timer, int ms);
-    void releaseIfClosed();
 
     Module1& m_module;
     QPointer<Form1> m_form1;
     ConfigRefresh m_refresh{*this};
     LiveReadings m_live;
-    QPointer<SettingEdits> m_edits;
     QHash<QString, double> m_lastValues;
     double m_delayScale = 1.0;
     double m_voltmeterPauseScale = 1.0;
-    bool m_open = true;
-    bool m_released = false;
-    // Holds of the window: its handlers inside a wait, a procedure still ending.
-    int m_handlerDepth = 0;
 };

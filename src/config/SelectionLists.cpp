@@ -8,8 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -85,20 +83,11 @@ private:
 } // namespace
 
 SelectionLists::SelectionLists(ConfigScreen& screen) : QObject(screen.window()), m_screen(screen) {
-    screen.window()->installEventFilter(this);
     for (const ListBehaviour& list : kLists) {
         if (auto* combo = screen.window()->findChild<QComboBox*>(QLatin1String(list.name)))
             connect(combo, &QComboBox::activated, this,
                     [this, &list](int position) { chosen(list, position); });
     }
-}
-
-bool SelectionLists::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::DeferredDelete && m_running > 0 && watched == m_screen.window()) {
-        m_deletePending = true;
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void SelectionLists::chosen(const ListBehaviour& list, int position) {
@@ -107,15 +96,9 @@ void SelectionLists::chosen(const ListBehaviour& list, int position) {
         return;
     // The event waits while QComboBox is still inside the change that raised it; a screen closed
     // meanwhile must outlive that change.
-    ++m_running;
-    {
-        const HistoryOrigin origin(m_screen.module(), SetOrigin::List);
-        runChosen(list, position);
-    }
-    if (--m_running == 0 && m_deletePending) {
-        m_deletePending = false;
-        QCoreApplication::postEvent(m_screen.window(), new QDeferredDeleteEvent());
-    }
+    const WindowHold window(m_screen);
+    const HistoryOrigin origin(m_screen.module(), SetOrigin::List);
+    runChosen(list, position);
 }
 
 void SelectionLists::runChosen(const ListBehaviour& list, int position) {

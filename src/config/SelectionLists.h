@@ -16,17 +16,10 @@ public:
     // window does.
     explicit SelectionLists(ConfigScreen& screen);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void chosen(const ListBehaviour& list, int position);
     void runChosen(const ListBehaviour& list, int position);
     void simulation(int position);
 
     ConfigScreen& m_screen;
-    // A list's event runs inside the list's own position change; the window is not deleted under
-    // it but once the outermost event has ended.
-    int m_running = 0;
-    bool m_deletePending = false;
 };

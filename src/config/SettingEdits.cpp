@@ -266,6 +266,8 @@ bool SettingEdits::edit(const QString& box) {
     if (!member || m_editing)
         return false;
     m_editing = true;
+    // The screen, and this object with it, stays until the edit has ended.
+    const WindowHold window(m_screen);
     const QPointer<SettingEdits> self(this);
     run(*member);
     if (self) {

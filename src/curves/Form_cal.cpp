@@ -114,7 +114,9 @@ QPointer<Form_cal> Form_cal::Open(int curve, Module1& module, FormPrinter& print
     window->m_screen = screen;
     window->closeWith(screen);
     window->QWidget::show();
-    window->Load();
+    // Opened from a click inside another exchange's wait, the load would take that exchange's
+    // reply: it waits for the link instead.
+    module.WhenLinkFree(window, [window] { window->Load(); });
     return window;
 }
 
@@ -130,6 +132,7 @@ Form_cal* Form_cal::FindOpen(const Module1& module, int curve) {
 void Form_cal::Load() {
     if (!isOpen())
         return;
+    loadBegins();
     HandlerScope scope(*this);
     std::optional<LinkHold> exchanges;
     if (m_design.holdsLinkWhileOpen)

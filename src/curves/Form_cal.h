@@ -32,8 +32,9 @@ public:
     // "Calibration table" on the configuration screen: the access check and the confirmation, then
     // curve #1 (brought forward when it is open already).
     static void Enter(Module1& module, FormPrinter& printer, QWidget* screen);
-    // Shows the window of a curve, loading it when it is not open. The window belongs to the
-    // screen's owner and closes with the screen. It may be closed already on return.
+    // Shows the window of a curve, loading it when it is not open; the load waits for an exchange in
+    // progress to end. The window belongs to the screen's owner and closes with the screen. It may be
+    // closed already on return.
     static QPointer<Form_cal> Open(int curve, Module1& module, FormPrinter& printer, QWidget* screen);
 
     // Reads and shows the curve.

@@ -122,7 +122,8 @@ QPointer<Form_rs485> Form_rs485::Open(Module1& module, QWidget* screen) {
     window->m_openHold.emplace(module);
     window->closeWith(screen);
     window->show();
-    window->Load();
+    // The load waits for an exchange in progress rather than take its reply.
+    module.WhenLinkFree(window, [window] { window->Load(); });
     return window;
 }
 
@@ -133,6 +134,7 @@ QComboBox* Form_rs485::list(const BusList& member) const {
 void Form_rs485::Load() {
     if (!isOpen())
         return;
+    loadBegins();
     HandlerScope scope(*this);
     m_loading = true;
     Timer1.start();

@@ -25,8 +25,9 @@ public:
     ~Form_rs485() override;
 
     // "RS485" on the configuration screen: raises the link's hold and shows the window, loading it
-    // when it is not open (brought forward otherwise). The window belongs to the screen's owner and
-    // closes with the screen. It may be closed already on return.
+    // when it is not open (brought forward otherwise); the load waits for an exchange in progress to
+    // end. The window belongs to the screen's owner and closes with the screen. It may be closed
+    // already on return.
     static QPointer<Form_rs485> Open(Module1& module, QWidget* screen);
 
     // Reads the meter's settings into the lists and the address field.

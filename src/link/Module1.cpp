@@ -1,6 +1,7 @@
 #include "Module1.h"
 
 #include "Form_file_select.h"
+#include "LinkHold.h"
 #include "NumberText.h"
 #include "ReceivedLine.h"
 #include "SerialPortControl.h"
@@ -86,26 +87,28 @@ bool Module1::Transact(const QString& request, QString& reply) {
     }
     const QChar letter = request.at(0);
     ++m_transactDepth;
-    const auto ended = qScopeGuard([this] { --m_transactDepth; });
-    const Flag16 busyOnEntry = LinkBusy;
-    if (!LinkBusy) {
-        LinkBusy = kTrue;
+    const auto ended = qScopeGuard([this] {
+        --m_transactDepth;
+        notifyIfFree();
+    });
+    // A counted hold rather than the flag put back as found: a window whose hold ends during the
+    // exchange must not leave the live readings stopped, nor one that begins then find them running.
+    const bool wasBusy = LinkBusy;
+    const LinkHold hold(*this);
+    if (!wasBusy)
         WaitMs(10);
-    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (sendRequest(request, attempt == 0 ? TrafficNote::None : TrafficNote::SecondAttempt))
             audited.sent();
         if (AwaitReply(reply)) {
             if (CheckReply(reply, letter, index)) {
                 audited.answered(reply);
-                LinkBusy = busyOnEntry;
                 return true;
             }
             m_recorder.requestEvent(TrafficNote::EchoMismatch);
         }
     }
     m_recorder.requestEvent(TrafficNote::Failed);
-    LinkBusy = busyOnEntry;
     reply.clear();
     return false;
 }
@@ -182,6 +185,7 @@ bool Module1::AwaitReply(QString& reply) {
             rawSet->answered(reply);
     }
     LineReady = kFalse;
+    notifyIfFree();
     return arrived;
 }
 
@@ -189,6 +193,24 @@ bool Module1::Exchange(const QString& request, QString& reply) {
     reply.clear();
     SendRequest(request);
     return AwaitReply(reply);
+}
+
+void Module1::WhenLinkFree(QObject* context, std::function<void()> action) {
+    if (!ExchangeInProgress()) {
+        action();
+        return;
+    }
+    // Queued: the exchange's own code goes on first; by the time the call runs another exchange may
+    // have begun, and the action waits for that one too.
+    connect(
+        this, &Module1::exchangeEnded, context,
+        [this, context, action = std::move(action)]() mutable { WhenLinkFree(context, std::move(action)); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void Module1::notifyIfFree() {
+    if (!ExchangeInProgress())
+        emit exchangeEnded();
 }
 
 void Module1::WaitMs(int ms) {

@@ -45,6 +45,9 @@ public:
     // the wait for its reply: an exchange of the link's own making must not start now, or it would
     // take the reply meant for that one.
     bool ExchangeInProgress() const { return m_transactDepth > 0 || m_timer1.isActive(); }
+    // Runs action at once when no exchange is in progress; otherwise from the event loop once the
+    // exchange has ended and no other has begun. Nothing runs when context is gone by then.
+    void WhenLinkFree(QObject* context, std::function<void()> action);
     // A pause that keeps every window live.
     void WaitMs(int ms);
     // The same pause on a window's own timer; it ends early when the program is ending or when
@@ -124,8 +127,13 @@ public:
     // How many LinkHold scopes are taken on the link now.
     int LinkHolds() const { return m_linkHolds; }
 
+signals:
+    // An exchange has ended and none is in progress.
+    void exchangeEnded();
+
 private:
     friend class LinkHold;
+    void notifyIfFree();
     void onComm();
     void takeInput();
     bool sendRequest(const QString& request, TrafficNote note);

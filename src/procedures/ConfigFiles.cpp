@@ -29,6 +29,14 @@ QString RecallQuestion(const QString& name) {
            QStringLiteral(" ?  ** Current calibration data will be lost **");
 }
 
+QString WriteQuestion(int differing) {
+    return (differing == 1
+                ? QStringLiteral("Write the file's value of 1 differing parameter to the meter?")
+                : QStringLiteral("Write the file's values of %1 differing parameters to the meter?")
+                      .arg(differing)) +
+           QStringLiteral(" The other parameters are left as they are.");
+}
+
 QString MismatchText(const QString& line, const QString& reply) {
     return QStringLiteral("Error in setting data into KZ9.\r\nFile=") + ShownConfigLine(line) +
            QStringLiteral("     KZ9=") + ShownConfigLine(reply);
@@ -72,6 +80,70 @@ QString ChooseFile(Module1& module, const ScreenAlive& alive, Question question)
          !alive()))
         return {};
     return name;
+}
+
+// A file's values include the calibration data that the screen's own edits keep for level 2: below
+// it a box says so and nothing is written.
+bool LevelTwoGranted(Module1& module) {
+    if (module.AccessLevel > 1)
+        return true;
+    module.prompts().MsgBox(kAccessRefusal);
+    return false;
+}
+
+// How the writing of one line of a file ended.
+struct LineWritten {
+    QString reply;         // the read-back; empty when none came
+    bool answered = false; // the read-back came
+    bool goOn = true;      // false when the user ended the writing at the mismatch box
+};
+
+// A line of a file written into the meter as a recall writes it: the set request and its pauses,
+// the read-back and the two values compared as numbers, all twice when they differ, then the
+// mismatch box, whose Cancel ends the writing. Nothing when the screen closed meanwhile.
+std::optional<LineWritten> WriteConfigLine(Module1& module, const ScreenAlive& alive,
+                                           const ConfigLine& line) {
+    const QString set = QLatin1Char('S') + line.text.mid(1) + QLatin1Char('\r');
+    LineWritten written;
+    bool accepted = false;
+    for (int attempt = 0; attempt < ConfigFiles::kAttempts && !accepted; ++attempt) {
+        module.TransactSettled(set, written.reply);
+        if (!alive())
+            return std::nullopt;
+        module.WaitMs(ConfigFiles::kSettleMs);
+        if (!alive())
+            return std::nullopt;
+        written.answered = module.Transact(line.readRequest + QLatin1Char('\r'), written.reply);
+        if (!alive())
+            return std::nullopt;
+        // Numbers compared by value: the meter writes its own number of decimals. The reply's value
+        // starts after its own second blank, however the meter echoes the index.
+        accepted = Sendable(set) && written.answered &&
+                   LeadingNumber(line.value) == LeadingNumber(ValueAfterSecondBlank(written.reply));
+    }
+    if (!accepted) {
+        const Prompts::Answer answer =
+            module.prompts().MsgBox(MismatchText(line.text, written.reply), Prompts::Buttons::OkCancel);
+        if (!alive())
+            return std::nullopt;
+        written.goOn = answer == Prompts::Answer::Ok;
+    }
+    return written;
+}
+
+QList<ConfigLine> LinesOf(const QList<CompareRow>& rows) {
+    QList<ConfigLine> lines;
+    for (const CompareRow& row : rows)
+        lines.append(row.line);
+    return lines;
+}
+
+// After a file was written: the file may have changed the units, and the refresh shows the
+// meter's, not the ones read before.
+void ShowWhatTheMeterHolds(ConfigScreen& screen, const ScreenAlive& alive) {
+    ReadUnitCodes(screen.module());
+    if (alive())
+        screen.UpdateCfgScreen();
 }
 
 // The chosen name and the file's checked lines; no lines when the user gave no name, the file could
@@ -165,13 +237,9 @@ void ConfigFiles::Save() {
 void ConfigFiles::Recall() {
     ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
-    Prompts& prompts = module.prompts();
     const ScreenAlive alive(screen, this);
-    // A recall writes the calibration data that the screen's own edits keep for level 2.
-    if (module.AccessLevel <= 1) {
-        prompts.MsgBox(kAccessRefusal);
+    if (!LevelTwoGranted(module))
         return;
-    }
     const QList<int> indexes = ConfigIndexes(m_indexList);
     if (indexes.isEmpty())
         return;
@@ -186,33 +254,12 @@ void ConfigFiles::Recall() {
     screen.EnableWaitFlashMessage();
     textfile->show();
     for (const ConfigLine& line : *lines) {
-        const QString set = QLatin1Char('S') + line.text.mid(1) + QLatin1Char('\r');
-        QString reply;
-        bool accepted = false;
-        for (int attempt = 0; attempt < kAttempts && !accepted; ++attempt) {
-            module.TransactSettled(set, reply);
-            if (!alive())
-                return;
-            module.WaitMs(kSettleMs);
-            if (!alive())
-                return;
-            const bool readBack = module.Transact(line.readRequest + QLatin1Char('\r'), reply);
-            if (!alive())
-                return;
-            // Numbers compared by value: the meter writes its own number of decimals. The reply's
-            // value starts after its own second blank, however the meter echoes the index.
-            accepted = Sendable(set) && readBack &&
-                       LeadingNumber(line.value) == LeadingNumber(ValueAfterSecondBlank(reply));
-        }
-        if (!accepted) {
-            const Prompts::Answer answer =
-                prompts.MsgBox(MismatchText(line.text, reply), Prompts::Buttons::OkCancel);
-            if (!alive())
-                return;
-            if (answer != Prompts::Answer::Ok)
-                break;
-        }
-        textfile->setText(ShownConfigLine(reply));
+        const std::optional<LineWritten> written = WriteConfigLine(module, alive, line);
+        if (!written)
+            return;
+        if (!written->goOn)
+            break;
+        textfile->setText(ShownConfigLine(written->reply));
         module.WaitMs(1);
         if (!alive())
             return;
@@ -220,10 +267,7 @@ void ConfigFiles::Recall() {
     textfile->hide();
     screen.DisableWaitFlashMessage();
     hold.reset();
-    // The file may have changed the units; the refresh shows the meter's, not the ones read before.
-    ReadUnitCodes(module);
-    if (alive())
-        screen.UpdateCfgScreen();
+    ShowWhatTheMeterHolds(screen, alive);
 }
 
 void ConfigFiles::Compare() {
@@ -236,26 +280,83 @@ void ConfigFiles::Compare() {
     const auto [name, lines] = ChooseLines(module, alive, nullptr, indexes);
     if (!lines)
         return;
-
-    const LinkHold hold(module);
-    auto* progress = screen.window()->findChild<QProgressBar*>(QStringLiteral("Progress_compare"));
-    progress->setRange(0, int(lines->size()));
-    progress->setValue(0);
-    progress->show();
-    QList<CompareRow> rows;
-    for (const ConfigLine& line : *lines) {
-        QString reply;
-        const bool answered = module.Transact(line.readRequest + QLatin1Char('\r'), reply);
-        if (!alive())
-            return;
-        rows.append(CompareRow::Of(line, ParameterNameOf(m_parameters, line.index), answered, reply));
-        progress->setValue(int(rows.size()));
-    }
-    progress->hide();
+    const std::optional<QList<CompareRow>> rows = readRows(*lines);
+    if (!rows)
+        return;
 
     if (m_compareTable)
         m_compareTable->close();
-    m_compareTable = new Form_cfg_compare(name, rows, screen.window());
+    m_compareTable = new Form_cfg_compare(name, *rows, screen.window());
+    connect(m_compareTable, &Form_cfg_compare::writeAsked, this,
+            [this, file = name] { runExclusive([this, &file] { WriteDiffering(file); }); });
     m_compareTable->show();
     m_compareTable->raise();
+}
+
+std::optional<QList<CompareRow>> ConfigFiles::readRows(const QList<ConfigLine>& lines) {
+    ConfigScreen& screen = m_screen;
+    Module1& module = screen.module();
+    const ScreenAlive alive(screen, this);
+    const ParameterTable& parameters = m_parameters;
+    const LinkHold hold(module);
+    auto* progress = screen.window()->findChild<QProgressBar*>(QStringLiteral("Progress_compare"));
+    progress->setRange(0, int(lines.size()));
+    progress->setValue(0);
+    progress->show();
+    QList<CompareRow> rows;
+    for (const ConfigLine& line : lines) {
+        QString reply;
+        const bool answered = module.Transact(line.readRequest + QLatin1Char('\r'), reply);
+        if (!alive())
+            return std::nullopt;
+        rows.append(CompareRow::Of(line, ParameterNameOf(parameters, line.index), answered, reply));
+        progress->setValue(int(rows.size()));
+    }
+    progress->hide();
+    return rows;
+}
+
+void ConfigFiles::WriteDiffering(const QString& fileName) {
+    ConfigScreen& screen = m_screen;
+    Module1& module = screen.module();
+    const ScreenAlive alive(screen, this);
+    const QPointer<Form_cfg_compare> table(m_compareTable);
+    if (!LevelTwoGranted(module) || !alive() || !table)
+        return;
+    QList<int> differing;
+    for (int i = 0; i < table->rows().size(); ++i)
+        if (table->rows().at(i).differs)
+            differing.append(i);
+    if (differing.isEmpty())
+        return;
+    if (module.prompts().MsgBox(WriteQuestion(int(differing.size())), Prompts::Buttons::OkCancel) !=
+            Prompts::Answer::Ok ||
+        !alive() || !table)
+        return;
+
+    table->Command_write->setEnabled(false);
+    {
+        const LinkHold hold(module);
+        const HistoryOrigin origin(module, SetOrigin::Recall, QDir::toNativeSeparators(fileName));
+        for (const int i : differing) {
+            const CompareRow row = table->rows().at(i);
+            const std::optional<LineWritten> written = WriteConfigLine(module, alive, row.line);
+            if (!written)
+                return;
+            // The table closed meanwhile ends the writing; what was written stays.
+            if (!table)
+                break;
+            table->showRow(i, CompareRow::Of(row.line, row.name, written->answered, written->reply));
+            if (!written->goOn)
+                break;
+        }
+    }
+    if (table) {
+        const std::optional<QList<CompareRow>> rows = readRows(LinesOf(table->rows()));
+        if (!rows)
+            return;
+        if (table)
+            table->showRows(*rows);
+    }
+    ShowWhatTheMeterHolds(screen, alive);
 }

@@ -10,11 +10,12 @@
 
 class Form_cfg_compare;
 class QTimer;
+struct CompareRow;
 
 // The configuration files of the configuration screen as one family: "Save cfg to file" reads every
 // configuration index into a file, "Recall Cfg from file" writes a file back into the meter and
-// reads each value back, and "Compare cfg with file" shows how a file differs from the meter without
-// writing anything.
+// reads each value back, and "Compare cfg with file" shows how a file differs from the meter, from
+// where "Write file values to meter" writes the differing values alone as a recall writes them.
 class ConfigFiles : public ProcedureFamily {
     Q_OBJECT
 public:
@@ -37,6 +38,11 @@ private:
     void Save();
     void Recall();
     void Compare();
+    // fileName: the compared file's, which the service history names the writes by.
+    void WriteDiffering(const QString& fileName);
+    // The lines read from the meter as the compare table's rows, the link held and the screen's
+    // progress bar showing how far; nothing when the screen closed meanwhile.
+    std::optional<QList<CompareRow>> readRows(const QList<ConfigLine>& lines);
 
     const QString& m_indexList;
     const QTimer& m_liveReadings;

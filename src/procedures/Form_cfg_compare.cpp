@@ -26,6 +26,7 @@ const QColor Form_cfg_compare::kMarkColour(255, 215, 160);
 
 CompareRow CompareRow::Of(const ConfigLine& line, const QString& name, bool answered, const QString& reply) {
     CompareRow row;
+    row.line = line;
     row.index = line.index;
     row.name = name;
     row.fileValue = ShownValue(line.text);
@@ -43,19 +44,22 @@ Form_cfg_compare::Form_cfg_compare(const QString& fileName, const QList<CompareR
     setWindowTitle(QStringLiteral("Compare cfg with file"));
     FormBuilder builder(this);
     builder.add({{"Label_file", K::Label, "File: " + QDir::toNativeSeparators(fileName), 120, 120, 9240, 285},
-                 {"Grid_compare", K::Grid, {}, 120, 480, 9240, 6000},
-                 {"Label_count", K::Label, CountText(rows), 120, 6600, 6000, 285},
-                 {"Command_close", K::Button, "Close", 7920, 6600, 1440, 495}});
+                 {"Grid_compare", K::Grid, {}, 120, 480, 9240, 5520},
+                 {"Label_count", K::Label, {}, 120, 6120, 9240, 285},
+                 {"Command_write", K::Button, "Write file values to meter", 5040, 6540, 2760, 495},
+                 {"Command_close", K::Button, "Close", 7920, 6540, 1440, 495}});
     builder.setDesignSize(kWidthTwips, kHeightTwips);
     Label_file = builder.control<QLabel>("Label_file");
     Grid_compare = builder.control<FlexGrid>("Grid_compare");
     Label_count = builder.control<QLabel>("Label_count");
+    Command_write = builder.control<QPushButton>("Command_write");
     Command_close = builder.control<QPushButton>("Command_close");
+    connect(Command_write, &QPushButton::clicked, this, &Form_cfg_compare::writeAsked);
     connect(Command_close, &QPushButton::clicked, this, &QWidget::close);
 
     FlexGrid& grid = *Grid_compare;
     grid.setCols(int(std::size(kColumns)));
-    grid.setRows(int(rows.size()) + 1);
+    grid.setRows(1);
     grid.setFixedRows(1);
     grid.setFixedCols(0);
     for (int col = 0; col < grid.Cols(); ++col) {
@@ -63,20 +67,36 @@ Form_cfg_compare::Form_cfg_compare(const QString& fileName, const QList<CompareR
         grid.setTextMatrix(0, col, QLatin1String(kColumns[col].first));
     }
     grid.setColAlignment(0, 7); // index numbers right, whatever their neighbours
-    for (int i = 0; i < rows.size(); ++i) {
-        const CompareRow& row = rows.at(i);
-        const QStringList cells = {QString::number(row.index), row.name, row.fileValue, row.meterValue};
-        for (int col = 0; col < cells.size(); ++col) {
-            grid.setTextMatrix(i + 1, col, cells.at(col));
-            if (row.differs) {
-                QTableWidgetItem* cell = grid.item(i + 1, col);
-                cell->setBackground(kMarkColour);
-                QFont bold = cell->font();
-                bold.setBold(true);
-                cell->setFont(bold);
-            }
-        }
+    showRows(rows);
+}
+
+void Form_cfg_compare::showRows(const QList<CompareRow>& rows) {
+    m_rows = rows;
+    Grid_compare->setRows(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i)
+        showRow(i, rows.at(i));
+    showCount();
+}
+
+void Form_cfg_compare::showRow(int i, const CompareRow& row) {
+    m_rows[i] = row;
+    FlexGrid& grid = *Grid_compare;
+    const QStringList cells = {QString::number(row.index), row.name, row.fileValue, row.meterValue};
+    for (int col = 0; col < cells.size(); ++col) {
+        grid.setTextMatrix(i + 1, col, cells.at(col));
+        QTableWidgetItem* cell = grid.item(i + 1, col);
+        cell->setBackground(row.differs ? QBrush(kMarkColour) : QBrush());
+        QFont font = cell->font();
+        font.setBold(row.differs);
+        cell->setFont(font);
     }
+    showCount();
+}
+
+void Form_cfg_compare::showCount() {
+    Label_count->setText(CountText(m_rows));
+    Command_write->setEnabled(
+        std::any_of(m_rows.cbegin(), m_rows.cend(), [](const CompareRow& r) { return r.differs; }));
 }
 
 QString Form_cfg_compare::CountText(const QList<CompareRow>& rows) {

@@ -12,6 +12,7 @@ class QPushButton;
 
 // One index of a file compared with the meter.
 struct CompareRow {
+    ConfigLine line; // the file's line
     int index = 0;
     QString name;       // from the parameter table
     QString fileValue;  // as shown: the password masked
@@ -24,11 +25,17 @@ struct CompareRow {
 };
 
 // The result of comparing a configuration file with the meter: one row per line of the file, the
-// rows that a recall would change marked, and their count. It shows only; it writes nothing.
+// rows that a recall would change marked, and their count. It only shows: "Write file values to
+// meter" asks for the differing rows to be written, and whoever writes them shows each row anew.
 class Form_cfg_compare : public QWidget {
     Q_OBJECT
 public:
     Form_cfg_compare(const QString& fileName, const QList<CompareRow>& rows, QWidget* parent = nullptr);
+
+    const QList<CompareRow>& rows() const { return m_rows; }
+    // Shows one row, or all of them, as the meter now holds them.
+    void showRow(int i, const CompareRow& row);
+    void showRows(const QList<CompareRow>& rows);
 
     static QString CountText(const QList<CompareRow>& rows);
     static const QColor kMarkColour;
@@ -36,7 +43,17 @@ public:
     QLabel* Label_file;
     FlexGrid* Grid_compare;
     QLabel* Label_count;
+    QPushButton* Command_write;
     QPushButton* Command_close;
+
+signals:
+    // "Write file values to meter" was clicked.
+    void writeAsked();
+
+private:
+    void showCount();
+
+    QList<CompareRow> m_rows;
 
     static constexpr int kWidthTwips = 9600;
     static constexpr int kHeightTwips = 7800;

@@ -2,13 +2,22 @@
 
 #include "Form1.h"
 #include "Form_unit_select.h"
+#include "LinkHold.h"
 #include "LoadedWindow.h"
 #include "SetAndReadBack.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+
+namespace {
+// A window that the screen opens (the screen itself is one too, but stays).
+bool IsScreenWindow(QWidget* widget) {
+    return qobject_cast<LoadedWindow*>(widget) && !qobject_cast<Form_unit_select*>(widget);
+}
+} // namespace
 
 ScreenWindowsFixture::ScreenWindowsFixture(const QStringList& emulatorArgs, int accessLevel,
                                            EmulatorProcess::Pacing pacing)
@@ -23,14 +32,13 @@ bool ScreenWindowsFixture::reset(int accessLevel) {
     if (!ready())
         return false;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<LoadedWindow*>(widget))
-            window->Exit();
+        if (IsScreenWindow(widget))
+            qobject_cast<LoadedWindow*>(widget)->Exit();
     stopLiveReadings();
     const auto noWindows = [] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QWidgetList windows = QApplication::topLevelWidgets();
-        return std::none_of(windows.cbegin(), windows.cend(),
-                            [](QWidget* window) { return qobject_cast<LoadedWindow*>(window); });
+        return std::none_of(windows.cbegin(), windows.cend(), IsScreenWindow);
     };
     if (!waitUntil(noWindows, 2000))
         return false;
@@ -71,6 +79,42 @@ LoadedWindow* ScreenWindowsFixture::clickAndAwait(QWidget* button, const QString
     if (window && !awaitIdle(window, timeoutMs))
         return nullptr;
     return window;
+}
+
+bool ScreenWindowsFixture::clickInside(QWidget* activity, const QString& waitsOn, QWidget* button) {
+    // A refresh within the page guard's time would send nothing.
+    waitUntil([this] { return !screen->Timer_page_Update.isActive(); }, 2000);
+    emulator.control(QStringLiteral("delay %1 150").arg(waitsOn.mid(2).toInt()));
+    bool inside = false;
+    onceWhen([this, waitsOn] { return requests().contains(waitsOn); },
+             [this, button, &inside] {
+                 inside = module->ExchangeInProgress();
+                 QTest::mouseClick(button, Qt::LeftButton);
+             });
+    QTest::mouseClick(activity, Qt::LeftButton);
+    watcher.stop();
+    watcher.disconnect();
+    return inside;
+}
+
+void ScreenWindowsFixture::exitInsideAnExchange_data() {
+    QTest::addColumn<bool>("parameterDisplay");
+    QTest::newRow("the screen's refresh") << false;
+    QTest::newRow("the main window's parameter display") << true;
+}
+
+void ScreenWindowsFixture::exitInsideAnExchange(LoadedWindow* window, QWidget* exit) {
+    QFETCH(bool, parameterDisplay);
+    const QPointer<QObject> watched(window);
+    screen->Timer1.start();
+    QPushButton* activity = parameterDisplay ? form1()->Command_display : screen->Command_refresh;
+    QVERIFY(clickInside(activity, "R 030", exit));
+    QVERIFY(gone(watched));
+    QCOMPARE(module->LinkBusy, kFalse);
+    QCOMPARE(LinkHold::Count(*module), 0);
+    // The live readings take their turns again.
+    emulator.clearLog();
+    QVERIFY(waitUntil([this] { return requests().contains("R 015"); }, 3000));
 }
 
 bool ScreenWindowsFixture::awaitIdle(LoadedWindow* window, int timeoutMs) {

@@ -28,6 +28,16 @@ struct ScreenWindowsFixture : OpenScreenFixture {
     // Clicks a button of the screen (or a window) and returns the window named once it has opened
     // and its load has ended; null when none opened.
     LoadedWindow* clickAndAwait(QWidget* button, const QString& name, int timeoutMs = 10000);
+    // Clicks activity (a button whose handler runs its exchanges inside the click: the screen's
+    // "Refresh", the main window's "Display Parameters") and, while it waits for the meter's reply to
+    // waitsOn (made 150 ms late), clicks button. True when that click came inside the exchange.
+    bool clickInside(QWidget* activity, const QString& waitsOn, QWidget* button);
+    // The two activities of exitInsideAnExchange(), as the rows of a test's table: the screen's
+    // "Refresh" and the main window's "Display Parameters".
+    static void exitInsideAnExchange_data();
+    // Clicks exit on window while the activity of the test's row waits for an exchange, then checks
+    // that the window has gone, the link is free and the live readings take their turns again.
+    void exitInsideAnExchange(LoadedWindow* window, QWidget* exit);
     // Waits until the window has no handler running.
     static bool awaitIdle(LoadedWindow* window, int timeoutMs = 10000);
     // Waits until the object has been deleted, as the event loop deletes what was let go.
