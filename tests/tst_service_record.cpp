@@ -8,6 +8,7 @@
 #include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_cal.h"
+#include "Form_cfg_compare.h"
 #include "Form_file_select.h"
 #include "History.h"
 #include "HistoryQueries.h"
@@ -229,6 +230,10 @@ void TestServiceRecord::setLeavesItsRecord_data() {
                                  << "S 43 1.5" << 43 << "1.293000"
                                  << "1.5"
                                  << "1.500000" << SetOrigin::Recall;
+    QTest::newRow("compare table's write") << "compare"
+                                           << "S 44 160" << 44 << "150.000000"
+                                           << "160"
+                                           << "160.000000" << SetOrigin::Recall;
 }
 
 void TestServiceRecord::setLeavesItsRecord() {
@@ -252,15 +257,27 @@ void TestServiceRecord::setLeavesItsRecord() {
         QVERIFY(f.emulator.control("set 64 1.234500"));
         QVERIFY(EditCurvePoint(f, 3, "1.1"));
     } else {
-        detail = f.dir.filePath("line.txt");
+        // A file of one line, recalled, or compared and its differing value written from the table.
+        detail = f.dir.filePath(flow + ".txt");
         QFile file(detail);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("R 43 1.5\r\n");
+        file.write(request.replace(0, 1, "R").toLatin1() + "\r\n");
         file.close();
         f.pickFile(detail);
-        f.prompts.expectMessage("Recall configuration from " + detail +
-                                " ?  ** Current calibration data will be lost **");
-        QTest::mouseClick(f.button("Command_recall_cfg"), Qt::LeftButton);
+        if (flow == "recall") {
+            f.prompts.expectMessage("Recall configuration from " + detail +
+                                    " ?  ** Current calibration data will be lost **");
+            QTest::mouseClick(f.button("Command_recall_cfg"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(f.button("Command_compare_cfg"), Qt::LeftButton);
+            auto* table = f.screen->findChild<Form_cfg_compare*>();
+            QVERIFY(table);
+            f.prompts.expectMessage("Write the file's value of 1 differing parameter to the meter? The other "
+                                    "parameters are left as they are.");
+            QTest::mouseClick(table->Command_write, Qt::LeftButton);
+            table->close();
+        }
+        request.replace(0, 1, "S");
     }
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     QVERIFY2(f.requests().contains(request), qPrintable(f.requests().join(" | ")));
@@ -432,6 +449,8 @@ void TestServiceRecord::unusableFileLeavesTheToolScanning() {
         if (seen.notice)
             notices << seen;
     QCOMPARE(notices.size(), 1); // said once, in a box that holds nothing
+    QVERIFY2(notices[0].text.startsWith(off ? "History is off: " : "The history file "),
+             qPrintable(notices[0].text));
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     const QString title = "Form Entry, " + Form1::GetSoftwareVersion();
     QCOMPARE(f.form1()->windowTitle(), off ? title + " - history off" : title);
