@@ -135,10 +135,11 @@ int main(int argc, char* argv[]) {
             meterPort = option.mid(3, option.indexOf(QLatin1Char('=')) - 3).toInt();
     }
     QtPrompts prompts;
+    // The service history of this run, which outlives the link that records into it; the main
+    // window's load opens its file.
+    History history(*historyChoice);
     Module1 module(&prompts, &settings, &ports);
     module.FactoryMode = parser.isSet(factoryOption);
-    // The service history of this run; the main window's load opens its file.
-    History history(*historyChoice);
     module.setHistory(&history);
 
     Startup startup(module);
