@@ -132,7 +132,7 @@ int EditAndWait(const QString& path) {
 
 } // namespace
 
-class TestServiceRecord : public QObject {
+class TestHistoryRecording : public QObject {
     Q_OBJECT
 private slots:
     void cleanupTestCase() { m_rows.reset(); }
@@ -151,7 +151,7 @@ private:
     RowFixture<RecordFixture> m_rows;
 };
 
-void TestServiceRecord::visitFromIdentityToFarewell() {
+void TestHistoryRecording::visitFromIdentityToFarewell() {
     HistoryFile file;
     MainWindowFixture f({}, false);
     f.module->setHistory(&file.history);
@@ -205,7 +205,7 @@ void TestServiceRecord::visitFromIdentityToFarewell() {
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
 }
 
-void TestServiceRecord::setLeavesItsRecord_data() {
+void TestHistoryRecording::setLeavesItsRecord_data() {
     QTest::addColumn<QString>("flow");
     QTest::addColumn<QString>("request"); // as the meter received it
     QTest::addColumn<int>("index");
@@ -236,7 +236,7 @@ void TestServiceRecord::setLeavesItsRecord_data() {
                                            << "160.000000" << SetOrigin::Recall;
 }
 
-void TestServiceRecord::setLeavesItsRecord() {
+void TestHistoryRecording::setLeavesItsRecord() {
     QFETCH(QString, flow);
     QFETCH(QString, request);
     QFETCH(int, index);
@@ -298,7 +298,7 @@ void TestServiceRecord::setLeavesItsRecord() {
     QVERIFY(VerifyTrail(f.history.database()).intact);
 }
 
-void TestServiceRecord::procedureResultsKeepTheirFigures() {
+void TestHistoryRecording::procedureResultsKeepTheirFigures() {
     // A factory tool with the bench voltmeter: the 4-20 mA calibration of the flow output.
     RecordFixture f({}, {"--voltmeter", "--set", "100 6"}, Prompts::Answer::Cancel, true);
     QVERIFY(f.ready());
@@ -360,7 +360,7 @@ void TestServiceRecord::procedureResultsKeepTheirFigures() {
     QCOMPARE(control.last().record.written, QString("2"));
 }
 
-void TestServiceRecord::noPasswordReachesTheFile() {
+void TestHistoryRecording::noPasswordReachesTheFile() {
     const QStringList secrets{"Xq9Lp2Zt", "Uv7Wk3Rb", "Nw4Pq8Ys"};
     HistoryFile file;
     MainWindowFixture f({}, false);
@@ -411,7 +411,7 @@ void TestServiceRecord::noPasswordReachesTheFile() {
         QVERIFY2(!bytes.contains(secret.toLatin1()), qPrintable(secret));
 }
 
-void TestServiceRecord::unusableFileLeavesTheToolScanning_data() {
+void TestHistoryRecording::unusableFileLeavesTheToolScanning_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("off");
     QTest::newRow("its folder is a file") << "folder is a file" << true;
@@ -419,7 +419,7 @@ void TestServiceRecord::unusableFileLeavesTheToolScanning_data() {
     QTest::newRow("garbage, moved aside") << "garbage" << false;
 }
 
-void TestServiceRecord::unusableFileLeavesTheToolScanning() {
+void TestHistoryRecording::unusableFileLeavesTheToolScanning() {
     QFETCH(QString, kind);
     QFETCH(bool, off);
     QTemporaryDir dir;
@@ -464,7 +464,7 @@ void TestServiceRecord::unusableFileLeavesTheToolScanning() {
         QVERIFY(HistoryQueries(history.database()).visitsOf(kSerial).first().endedMs);
 }
 
-void TestServiceRecord::killedToolKeepsItsEdits() {
+void TestHistoryRecording::killedToolKeepsItsEdits() {
     QTemporaryDir dir;
     const QString path = dir.filePath("history.sqlite");
     QProcess tool;
@@ -499,13 +499,13 @@ void TestServiceRecord::killedToolKeepsItsEdits() {
     }
 }
 
-void TestServiceRecord::builtProgram_data() {
+void TestHistoryRecording::builtProgram_data() {
     QTest::addColumn<bool>("keep");
     QTest::newRow("with a history") << true;
     QTest::newRow("--no-history") << false;
 }
 
-void TestServiceRecord::builtProgram() {
+void TestHistoryRecording::builtProgram() {
     QFETCH(bool, keep);
     EmulatorProcess meter;
     QVERIFY2(meter.isReady(), qPrintable(meter.errorString()));
@@ -551,9 +551,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (app.arguments().value(1) == kHelperMode)
         return EditAndWait(app.arguments().value(2));
-    TestServiceRecord test;
+    TestHistoryRecording test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_service_record.moc"
+#include "tst_history_recording.moc"
