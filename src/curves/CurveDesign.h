@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurveIndexes.h"
 #include "FormBuilder.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ struct CurveWindowDesign {
 };
 
 namespace CurveDesign {
-inline constexpr int kPoints = 20;
+inline constexpr int kPoints = CurveIndexes::kPoints;
 inline constexpr int kColumnWidthTwips = 2500;
 
 // The window of curve 1, 2 or 3.

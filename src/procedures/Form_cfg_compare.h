@@ -10,7 +10,7 @@ class FlexGrid;
 class QLabel;
 class QPushButton;
 
-// One index of a file compared with the meter.
+// One index of a file compared with the meter (or of any two sets of values: the first in fileValue).
 struct CompareRow {
     int index = 0;
     QString name;       // from the parameter table
@@ -31,6 +31,10 @@ public:
     Form_cfg_compare(const QString& fileName, const QList<CompareRow>& rows, QWidget* parent = nullptr);
 
     static QString CountText(const QList<CompareRow>& rows);
+    // Fills a compare table: the titles, then one line per row, the differing ones marked. The two
+    // values stand under the titles given (file and meter here; elsewhere two snapshots, say).
+    static void FillGrid(FlexGrid& grid, const QString& firstTitle, const QString& secondTitle,
+                         const QList<CompareRow>& rows);
     static const QColor kMarkColour;
 
     QLabel* Label_file;
