@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurveIndexes.h"
+#include "dictionary/CurveIndexes.h"
 #include "FormBuilder.h"
 
 #include <QList>

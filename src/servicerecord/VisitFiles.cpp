@@ -22,8 +22,8 @@ QString ChosenName(Module1& module, const QString& initial) {
     return name;
 }
 
-// Writes what write makes under a name the user chooses; what, says the messages ("The visit's
-// records", "The service report").
+// Writes what write makes under a name the user chooses; what names it in the messages ("The
+// service report").
 QString Save(Module1& module, const QString& what, const QString& initial,
              const std::function<bool(const QString& name, QString* error)>& write) {
     const QString name = ChosenName(module, initial);
@@ -35,9 +35,9 @@ QString Save(Module1& module, const QString& what, const QString& initial,
             QStringLiteral("%1 was saved as %2.").arg(what, QDir::toNativeSeparators(name)));
         return name;
     }
-    module.prompts().MsgBox(QStringLiteral("%1 was not saved to %2: %3. Any earlier file of that name is "
-                                           "unchanged.")
-                                .arg(what, QDir::toNativeSeparators(name), error));
+    module.prompts().MsgBox(
+        QStringLiteral("%1 was not saved to %2: %3. Any earlier file of that name is unchanged.")
+            .arg(what, QDir::toNativeSeparators(name), error));
     return {};
 }
 } // namespace
@@ -47,7 +47,7 @@ QString VisitFiles::ExportCsv(Module1& module, const HistoryQueries& queries, qi
     if (!summary)
         return {};
     return Save(
-        module, QStringLiteral("The visit's records"), VisitFileName(*summary, QStringLiteral("csv")),
+        module, QStringLiteral("The visit's CSV file"), VisitFileName(*summary, QStringLiteral("csv")),
         [&](const QString& name, QString* error) { return queries.exportVisitCsv(visit, name, error); });
 }
 

@@ -63,6 +63,7 @@ void DrawCurvePlot(QPainter& painter, const QRectF& rect, const CurvePlotData& d
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = painter.font();
     font.setPointSizeF(7.5);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
     const double unit = rect.width() / 600;

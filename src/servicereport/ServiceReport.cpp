@@ -1,7 +1,7 @@
 #include "ServiceReport.h"
 
 #include "ReportPlot.h"
-#include "curves/CurveIndexes.h"
+#include "dictionary/CurveIndexes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QJsonArray>
@@ -54,8 +54,10 @@ bool IsTable(const QJsonValue& value) {
     return std::all_of(rows.begin(), rows.end(), [](const QJsonValue& row) { return row.isObject(); });
 }
 
-// A table of the report: a title line over rows of texts; marked rows stand out.
+// A table of the report: a title line over rows of texts; marked rows stand out. A caption stands
+// over the titles, across the table.
 struct Table {
+    QString caption;
     QStringList titles;
     QList<QStringList> rows;
     QList<bool> marked;
@@ -90,29 +92,31 @@ public:
         CurvePlotObject::Insert(m_cursor, data);
     }
 
-    // Two boxes side by side, each with a name line and lines to sign and date on.
+    // The technician's and the customer's lines to sign and date on, side by side: each box one
+    // paragraph that a page break does not split.
     void signatures(const QString& technician) {
-        newBlock(4, 0);
+        newBlock(6, 0);
         QTextTableFormat format;
         format.setBorder(0);
-        format.setCellPadding(2 * m_mm);
+        format.setCellPadding(0);
         format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         QTextTable* table = m_cursor.insertTable(1, 2, format);
         const QString line(28, u'_');
         const QString shortLine(16, u'_');
-        const QStringList boxes{QStringLiteral("Technician: ") + (technician.isEmpty() ? line : technician) +
-                                    QStringLiteral("\n\n\nSignature: ") + line +
-                                    QStringLiteral("\n\nDate: ") + shortLine,
-                                QStringLiteral("Customer: ") + line + QStringLiteral("\n\n\nSignature: ") +
-                                    line + QStringLiteral("\n\nDate: ") + shortLine};
+        const QStringList boxes{QStringLiteral("Technician: ") + (technician.isEmpty() ? line : technician),
+                                QStringLiteral("Customer: ") + line};
         for (int col = 0; col < 2; ++col) {
             QTextCursor cell = table->cellAt(0, col).firstCursorPosition();
-            const QStringList lines = boxes.at(col).split(u'\n');
-            for (int i = 0; i < lines.size(); ++i) {
-                if (i > 0)
-                    cell.insertBlock();
-                cell.insertText(lines.at(i), charFormat(kBodyPoints, false));
-            }
+            QTextBlockFormat together;
+            together.setNonBreakableLines(true);
+            cell.setBlockFormat(together);
+            // The section's title goes with the boxes; the second box keeps its line free.
+            cell.insertText(col == 0 ? QStringLiteral("Signatures") : QString(QChar::Nbsp),
+                            charFormat(12, true));
+            for (const QString& text :
+                 {QString(), boxes.at(col), QString(), QString(), QStringLiteral("Signature: ") + line,
+                  QString(), QStringLiteral("Date: ") + shortLine})
+                cell.insertText(QChar(QChar::LineSeparator) + text, charFormat(kBodyPoints, false));
         }
         m_cursor.movePosition(QTextCursor::End);
     }
@@ -121,6 +125,8 @@ private:
     QTextCharFormat charFormat(double points, bool bold) const {
         QTextCharFormat format;
         format.setFontPointSize(points);
+        // Plain letters rather than ligatures: a reader's search and copy find "cutoff" as typed.
+        format.setFontStyleStrategy(QFont::PreferNoShaping);
         format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
         return format;
     }
@@ -147,8 +153,9 @@ private:
 
     void insert(const Table& table, bool ruled) {
         newBlock(1, 0);
-        const int header = table.titles.isEmpty() ? 0 : 1;
-        const int cols = int(header ? table.titles.size() : table.rows.value(0).size());
+        const int captioned = table.caption.isEmpty() ? 0 : 1;
+        const int header = (table.titles.isEmpty() ? 0 : 1) + captioned;
+        const int cols = int(table.titles.isEmpty() ? table.rows.value(0).size() : table.titles.size());
         if (cols == 0)
             return;
         QTextTableFormat format;
@@ -158,7 +165,8 @@ private:
         format.setBorderCollapse(true);
         format.setCellSpacing(0);
         format.setCellPadding(0.8 * m_mm);
-        format.setHeaderRowCount(header); // repeated at the top of each page the table runs onto
+        // Repeated at the top of each page the table runs onto, so a caption never stays behind alone.
+        format.setHeaderRowCount(header);
         format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         if (table.widths.size() == cols) {
             QList<QTextLength> widths;
@@ -178,8 +186,13 @@ private:
                 cell.firstCursorPosition().insertText(cells.value(col), charFormat(kTablePoints, bold));
             }
         };
-        if (header)
-            fill(0, table.titles, true, kHeaderColour);
+        if (captioned) {
+            inserted->mergeCells(0, 0, 1, cols);
+            inserted->cellAt(0, 0).firstCursorPosition().insertText(table.caption,
+                                                                    charFormat(kTablePoints, true));
+        }
+        if (header > captioned)
+            fill(captioned, table.titles, true, kHeaderColour);
         for (int i = 0; i < table.rows.size(); ++i) {
             const bool marked = table.marked.value(i);
             fill(i + header, table.rows.at(i), marked, marked ? kMarkColour : QColor());
@@ -192,10 +205,11 @@ private:
     bool m_first = true;
 };
 
-// A procedure's figures: single values in one table, each list of rows (the 4-20 mA points, say) in
-// a table of its own.
-void WriteFigures(Writer& writer, const QJsonObject& figures) {
-    Table single{{QStringLiteral("Figure"), QStringLiteral("Value")}, {}, {}, {45, 55}};
+// A procedure's figures under its title: single values in one table, each list of rows (the 4-20 mA
+// points, say) in a table of its own. The title stands over each table, so that it goes with any
+// part of them a page break carries over.
+void WriteFigures(Writer& writer, const QString& title, const QJsonObject& figures) {
+    Table single{title, {QStringLiteral("Figure"), QStringLiteral("Value")}, {}, {}, {45, 55}};
     QList<std::pair<QString, QJsonArray>> lists;
     const std::function<void(const QString&, const QJsonValue&)> add = [&](const QString& name,
                                                                            const QJsonValue& value) {
@@ -215,21 +229,28 @@ void WriteFigures(Writer& writer, const QJsonObject& figures) {
         writer.table(single);
     for (const auto& [name, rows] : lists) {
         Table table;
+        table.caption = title + QStringLiteral(": ") + name;
         for (const QJsonValue& row : rows)
             for (const QString& key : row.toObject().keys())
                 if (!table.titles.contains(key))
                     table.titles.append(key);
+        // Names (a point's, say) before numbers.
+        std::stable_partition(table.titles.begin(), table.titles.end(), [&](const QString& key) {
+            return std::any_of(rows.begin(), rows.end(),
+                               [&](const QJsonValue& row) { return row.toObject().value(key).isString(); });
+        });
         for (const QJsonValue& row : rows) {
             QStringList cells;
             for (const QString& key : std::as_const(table.titles))
                 cells.append(row.toObject().contains(key) ? JsonText(row.toObject().value(key)) : QString());
             table.rows.append(cells);
         }
-        writer.paragraph(name);
         writer.table(table);
     }
-    if (single.rows.isEmpty() && lists.isEmpty())
+    if (single.rows.isEmpty() && lists.isEmpty()) {
+        writer.subheading(title);
         writer.paragraph(QStringLiteral("No figures were recorded."));
+    }
 }
 
 QString SnapshotTitle(const SnapshotEntry& snapshot) {
@@ -254,6 +275,7 @@ std::unique_ptr<QTextDocument> ServiceReport::document(QPagedPaintDevice& device
     document->documentLayout()->setPaintDevice(&device);
     QFont font = document->defaultFont();
     font.setPointSizeF(kBodyPoints);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     document->setDefaultFont(font);
     document->setDocumentMargin(0);
     document->setPageSize(bodySize);
@@ -286,12 +308,13 @@ std::unique_ptr<QTextDocument> ServiceReport::document(QPagedPaintDevice& device
     if (m_record.changes.isEmpty()) {
         w.paragraph(QStringLiteral("No set request went to the meter in this visit."));
     } else {
-        Table table{{QStringLiteral("Index"), QStringLiteral("Parameter"), QStringLiteral("As found"),
+        Table table{{},
+                    {QStringLiteral("Index"), QStringLiteral("Parameter"), QStringLiteral("As found"),
                      QStringLiteral("As left"), QStringLiteral("Read back"), QStringLiteral("Outcome"),
                      QStringLiteral("Made by")},
                     {},
                     {},
-                    {7, 17, 15, 15, 15, 14, 17}};
+                    {10, 17, 15, 15, 14, 13, 16}};
         int changed = 0;
         for (const IndexChange& c : m_record.changes) {
             table.rows.append({QString::number(c.index), c.name, Or(c.asFound, QStringLiteral("not read")),
@@ -302,9 +325,9 @@ std::unique_ptr<QTextDocument> ServiceReport::document(QPagedPaintDevice& device
             changed += c.changed ? 1 : 0;
         }
         w.table(table);
-        w.paragraph(QStringLiteral("%1 indexes written, %2 of them left at another value than found "
-                                   "(marked). As found: the value read before the first set; as left: "
-                                   "the value the last set wrote.")
+        w.paragraph(QStringLiteral("Indexes written: %1; left at another value than found: %2 (marked). As "
+                                   "found: the value read before the first set; as left: the value the last "
+                                   "set wrote.")
                         .arg(m_record.changes.size())
                         .arg(changed));
     }
@@ -312,10 +335,8 @@ std::unique_ptr<QTextDocument> ServiceReport::document(QPagedPaintDevice& device
     w.heading(QStringLiteral("Procedures"));
     if (m_record.results.isEmpty())
         w.paragraph(QStringLiteral("No procedure result was recorded in this visit."));
-    for (const ResultEntry& result : m_record.results) {
-        w.subheading(result.procedure + QStringLiteral(", ") + RecordTime(result.atMs));
-        WriteFigures(w, result.figures);
-    }
+    for (const ResultEntry& result : m_record.results)
+        WriteFigures(w, result.procedure + QStringLiteral(", ") + RecordTime(result.atMs), result.figures);
 
     if (!m_record.curves.isEmpty())
         w.heading(QStringLiteral("Calibration curves"));
@@ -329,14 +350,13 @@ std::unique_ptr<QTextDocument> ServiceReport::document(QPagedPaintDevice& device
                     .arg(curve.asLeft.size()));
     }
 
-    w.heading(QStringLiteral("Signatures"));
     w.signatures(visit.start.technician);
 
     for (int first = 0; first < m_record.snapshots.size(); first += kSnapshotsPerTable) {
         const QList<SnapshotEntry> group = m_record.snapshots.mid(first, kSnapshotsPerTable);
         if (first == 0)
             w.heading(QStringLiteral("Appendix: snapshots of the configuration"), true);
-        Table table{{QStringLiteral("Index"), QStringLiteral("Parameter")}, {}, {}, {}};
+        Table table{{}, {QStringLiteral("Index"), QStringLiteral("Parameter")}, {}, {}, {}};
         QList<int> indexes;
         for (const SnapshotEntry& snapshot : group) {
             table.titles.append(SnapshotTitle(snapshot) +
@@ -379,6 +399,7 @@ bool ServiceReport::paint(QIODevice& output) const {
 
     QFont footerFont;
     footerFont.setPointSizeF(kTablePoints);
+    footerFont.setStyleStrategy(QFont::PreferNoShaping);
     const QFontMetricsF footerMetrics(footerFont, &writer);
     const QRectF page = writer.pageLayout().paintRectPixels(kResolution).toRectF();
     const double footerHeight = footerMetrics.height() * 2.5;

@@ -1,6 +1,6 @@
 #include "VisitRecord.h"
 
-#include "curves/CurveIndexes.h"
+#include "dictionary/CurveIndexes.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -76,7 +76,8 @@ std::optional<VisitRecord> VisitRecord::Collect(const HistoryQueries& queries, q
             change.origins.append(OriginText(set.origin));
     }
     for (auto& [index, change] : changes) {
-        change.changed = !SameSetting(change.asFound, record.leftValue(index));
+        // A value never read (a password, say) cannot be said to have changed.
+        change.changed = change.asFound && !SameSetting(change.asFound, record.leftValue(index));
         record.changes.append(change);
     }
 

@@ -18,8 +18,8 @@ struct IndexChange {
     std::optional<QString> readBack;           // of the last set
     SetOutcome outcome = SetOutcome::Accepted; // of the last set
     int sets = 0;
-    QStringList origins; // what made the sets, each once, in order
-    bool changed = true; // as found and as left are not the same setting
+    QStringList origins;  // what made the sets, each once, in order
+    bool changed = false; // found, and left at another setting
 };
 
 // A calibration curve written in a visit: its points as found and as left, as (voltage, flow).

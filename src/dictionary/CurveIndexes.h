@@ -5,7 +5,8 @@
 
 // Where the meter keeps its three calibration curves: 20 points each, point after point from the
 // curve's first index, each point's voltage followed by its flow, and the curve's reference
-// temperature apart. Free of any window, so that documents can read curves from recorded values.
+// temperature apart. Header only and free of any window, so that documents can read curves from
+// recorded values too.
 namespace CurveIndexes {
 inline constexpr int kPoints = 20;
 
