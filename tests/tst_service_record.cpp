@@ -9,6 +9,7 @@
 #include "Form_file_select.h"
 #include "Form_history.h"
 #include "History.h"
+#include "HistoryFile.h"
 #include "HistoryQueries.h"
 #include "MainWindowFixture.h"
 #include "MemorySettings.h"
@@ -17,9 +18,11 @@
 #include "ServiceRecord.h"
 #include "ServiceReport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QProcess>
@@ -31,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 const QString kMeterA = QStringLiteral("KZ9-004711");
@@ -74,29 +79,26 @@ struct SampleHistory {
         history.endVisit();
         QThread::msleep(5); // visits of their own milliseconds, so that their order is known
 
+        // The configuration as found, with the high flow limit given.
+        const auto found = [](const char* highFlowLimit) {
+            return Lines({{22, "2"},
+                          {29, "0.500000"},
+                          {60, "0.5"},
+                          {61, "0.0"},
+                          {62, "1.0"},
+                          {63, "10.0"},
+                          {102, highFlowLimit},
+                          {103, nullptr}});
+        };
         firstVisitOfA = history.beginVisit(Visit(kMeterA, QStringLiteral("KZ9 Vs 4.12 rev B")));
-        history.recordSnapshot(SnapshotKind::AsFound, Lines({{22, "2"},
-                                                             {29, "0.500000"},
-                                                             {60, "0.5"},
-                                                             {61, "0.0"},
-                                                             {62, "1.0"},
-                                                             {63, "10.0"},
-                                                             {102, "140.0"},
-                                                             {103, nullptr}}));
+        history.recordSnapshot(SnapshotKind::AsFound, found("140.0"));
         history.recordSet(
             Set(102, QStringLiteral("HiFloLmt"), QStringLiteral("150"), QStringLiteral("150.0")));
         history.endVisit();
         QThread::msleep(5);
 
         visit = history.beginVisit(Visit(kMeterA, QStringLiteral("KZ9 Vs 4.12 rev B")));
-        history.recordSnapshot(SnapshotKind::AsFound, Lines({{22, "2"},
-                                                             {29, "0.500000"},
-                                                             {60, "0.5"},
-                                                             {61, "0.0"},
-                                                             {62, "1.0"},
-                                                             {63, "10.0"},
-                                                             {102, "150.0"},
-                                                             {103, nullptr}}));
+        history.recordSnapshot(SnapshotKind::AsFound, found("150.0"));
         history.noteRead(29, QStringLiteral("0.500000"));
         history.recordSet(
             Set(29, QStringLiteral("zro_cutoff"), QStringLiteral("0.75"), QStringLiteral("0.750000")));
@@ -196,6 +198,28 @@ QString PdfText(const QString& pdf, int page) {
     return Run(QStringLiteral("pdftotext"),
                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                 QString::number(page), pdf, QStringLiteral("-")});
+}
+
+// The helper process: writes the report of VISIT in the history file HISTORY to PDF, with Qt Gui only.
+const QLatin1String kReportClient("--report-client");
+
+int ReportClient(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    HistoryConnection connection;
+    QString error;
+    if (!connection.open(app.arguments().at(2), true, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 3;
+    }
+    std::optional<VisitRecord> record =
+        VisitRecord::Collect(HistoryQueries(connection.database()), app.arguments().at(3).toLongLong());
+    if (!record)
+        return 4;
+    if (!ServiceReport(std::move(*record)).write(app.arguments().at(4), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 5;
+    }
+    return 0;
 }
 
 // Whether one line of text holds every word given.
@@ -495,10 +519,18 @@ void TestServiceRecord::curvesAsFoundAndAsLeft() {
 
 void TestServiceRecord::reportText() {
     SampleHistory sample;
+    // Made as a client without widgets or a display makes it: a QGuiApplication on the offscreen
+    // platform, reading the history file on its own connection.
     const QString pdf = sample.dir.filePath("report.pdf");
-    ServiceReport report(*VisitRecord::Collect(sample.queries(), sample.visit));
-    QString error;
-    QVERIFY2(report.write(pdf, &error), qPrintable(error));
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    client.setProcessEnvironment(environment);
+    client.start(QCoreApplication::applicationFilePath(),
+                 {kReportClient, sample.path(), QString::number(sample.visit), pdf});
+    QVERIFY(client.waitForFinished(60000));
+    QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0,
+             client.readAllStandardError().constData());
     const int pages = PdfPages(pdf);
     QVERIFY2(pages >= 2, qPrintable(Run("pdfinfo", {pdf})));
     QString text;
@@ -530,6 +562,8 @@ void TestServiceRecord::reportText() {
 
     // A report that cannot be written leaves the file that was there.
     QFile::resize(pdf, 10);
+    ServiceReport report(*VisitRecord::Collect(sample.queries(), sample.visit));
+    QString error;
     QVERIFY(!report.write(sample.dir.filePath("gone/report.pdf"), &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(QFileInfo(pdf).size(), 10);
@@ -584,7 +618,16 @@ void TestServiceRecord::screenshots() {
     QTest::qWait(300);
     QVERIFY(window.grab().save(QDir(folder).filePath("history-window.png")));
 
-    // The report's page with the curve.
+    // The report's page with the curve: the points the sample left unread read as found, and three
+    // points edited.
+    QList<SnapshotLine> curve;
+    for (int point = 3; point <= 20; ++point) {
+        curve.append({58 + 2 * point, QString::number(0.4 + 0.3 * point, 'f', 2)});
+        curve.append({59 + 2 * point, QString::number(10 * std::pow(point - 1, 1.3), 'f', 1)});
+    }
+    sample.history.recordSnapshot(SnapshotKind::AsFound, curve);
+    for (const auto& [index, flow] : {std::pair{73, "108.0"}, {75, "131.0"}, {77, "156.0"}})
+        sample.history.recordSet(Set(index, {}, flow, QString(flow), SetOrigin::Curve));
     const QString pdf = sample.dir.filePath("report.pdf");
     ServiceReport report(*VisitRecord::Collect(sample.queries(), sample.visit));
     QString error;
@@ -599,5 +642,11 @@ void TestServiceRecord::screenshots() {
     QVERIFY(QFile::copy(prefix + ".png", QDir(folder).filePath("service-report.png")));
 }
 
-QTEST_MAIN(TestServiceRecord)
+int main(int argc, char* argv[]) {
+    if (argc == 5 && QLatin1String(argv[1]) == kReportClient)
+        return ReportClient(argc, argv);
+    QApplication app(argc, argv);
+    TestServiceRecord test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_service_record.moc"

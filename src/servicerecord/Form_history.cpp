@@ -21,42 +21,45 @@ namespace {
 using K = ControlKind;
 
 const QList<ControlDesign> kControls = {
-    {"Label_status", K::Label, {}, 120, 120, 15120, 285},
-    {"Frame_meters", K::Frame, "Meters", 120, 480, 5160, 255},
-    {"Grid_meters", K::Grid, {}, 120, 780, 5160, 2640},
-    {"Frame_visits", K::Frame, "Visits of the meter", 120, 3540, 5160, 255},
-    {"Grid_visits", K::Grid, {}, 120, 3840, 5160, 2640},
-    {"Frame_technician", K::Frame, "Technician", 120, 6600, 5160, 255},
-    {"Label_technician", K::Label, {}, 120, 6960, 3600, 285},
-    {"Command_technician", K::Button, "Change name…", 3840, 6900, 1440, 375},
-    {"Command_record_found", K::Button, "Record as found", 120, 7440, 1560, 495},
-    {"Command_record_left", K::Button, "Record as left", 1800, 7440, 1560, 495},
-    {"Command_verify", K::Button, "Verify history", 3480, 7440, 1800, 495},
-    {"Frame_records", K::Frame, "Records of the visit", 5400, 480, 9840, 255},
-    {"Label_index", K::Label, "Index", 5400, 840, 600, 285},
-    {"Combo_index", K::ComboList, {}, 6000, 780, 2400, 315},
-    {"Label_origin", K::Label, "Made by", 8520, 840, 840, 285},
-    {"Combo_origin", K::ComboList, {}, 9360, 780, 2280, 315},
-    {"Command_export", K::Button, "Export", 11760, 750, 1200, 375},
-    {"Command_report", K::Button, "Service report…", 13080, 750, 2160, 375},
-    {"Grid_records", K::Grid, {}, 5400, 1260, 9840, 3960},
-    {"Frame_snapshots", K::Frame, "Snapshots of the meter", 5400, 5340, 9840, 255},
-    {"Combo_first", K::ComboList, "Choose a snapshot", 5400, 5640, 4800, 315},
-    {"Combo_second", K::ComboList, "Choose a snapshot", 10440, 5640, 4800, 315},
-    {"Grid_snapshots", K::Grid, {}, 5400, 6060, 9840, 3000},
-    {"Label_snapshot_count", K::Label, {}, 5400, 9180, 7800, 285},
-    {"Command_close", K::Button, "Close", 13800, 9120, 1440, 495},
+    {"Label_status", K::Label, {}, 120, 120, 16560, 285},
+    {"Frame_meters", K::Frame, "Meters", 120, 480, 6120, 255},
+    {"Grid_meters", K::Grid, {}, 120, 780, 6120, 2640},
+    {"Frame_visits", K::Frame, "Visits of the meter", 120, 3540, 6120, 255},
+    {"Grid_visits", K::Grid, {}, 120, 3840, 6120, 2640},
+    {"Frame_technician", K::Frame, "Technician", 120, 6600, 6120, 255},
+    {"Label_technician", K::Label, {}, 120, 6960, 4440, 285},
+    {"Command_technician", K::Button, "Change name…", 4680, 6900, 1560, 375},
+    {"Command_record_found", K::Button, "Record as found", 120, 7440, 1920, 495},
+    {"Command_record_left", K::Button, "Record as left", 2160, 7440, 1920, 495},
+    {"Command_verify", K::Button, "Verify history", 4200, 7440, 2040, 495},
+    {"Frame_records", K::Frame, "Records of the visit", 6480, 480, 10200, 255},
+    {"Label_index", K::Label, "Index", 6480, 840, 600, 285},
+    {"Combo_index", K::ComboList, {}, 7080, 780, 2520, 315},
+    {"Label_origin", K::Label, "Made by", 9720, 840, 840, 285},
+    {"Combo_origin", K::ComboList, {}, 10560, 780, 2400, 315},
+    {"Command_export", K::Button, "Export", 13080, 750, 1200, 375},
+    {"Command_report", K::Button, "Service report…", 14400, 750, 2280, 375},
+    {"Grid_records", K::Grid, {}, 6480, 1260, 10200, 3960},
+    {"Frame_snapshots", K::Frame, "Snapshots of the meter", 6480, 5340, 10200, 255},
+    {"Combo_first", K::ComboList, "Choose a snapshot", 6480, 5640, 4980, 315},
+    {"Combo_second", K::ComboList, "Choose a snapshot", 11700, 5640, 4980, 315},
+    {"Grid_snapshots", K::Grid, {}, 6480, 6060, 10200, 3000},
+    {"Label_snapshot_count", K::Label, {}, 6480, 9180, 8400, 285},
+    {"Command_close", K::Button, "Close", 15240, 9120, 1440, 495},
 };
 
 // Column titles and widths in twips.
 using Columns = QList<std::pair<const char*, int>>;
 const Columns kMeterColumns = {
-    {"Serial number", 1440}, {"Model", 1560}, {"Last visit", 1440}, {"Visits", 600}};
+    {"Serial number", 1380}, {"Model", 1980}, {"Last visit", 1740}, {"Visits", 660}};
 const Columns kVisitColumns = {
-    {"Started", 1440}, {"Ended", 1440}, {"Technician", 1440}, {"Port", 1800}, {"Tool", 720}};
-const Columns kRecordColumns = {{"Time", 1560},    {"Index", 600},    {"Parameter", 1440},
+    {"Started", 1740}, {"Ended", 1740}, {"Technician", 1500}, {"Port", 2100}, {"Tool", 720}};
+const Columns kRecordColumns = {{"Time", 1980},    {"Index", 600},    {"Parameter", 1440},
                                 {"Before", 1200},  {"Written", 1200}, {"Read back", 1200},
-                                {"Outcome", 1440}, {"Made by", 1440}, {"Detail", 2400}};
+                                {"Outcome", 1320}, {"Made by", 1500}, {"Detail", 2400}};
+// The snapshot table's parameter and value columns: the values' titles name whole snapshots.
+constexpr int kSnapshotNameWidth = 2400;
+constexpr int kSnapshotValueWidth = 3300;
 
 const QString kNoResponse = QStringLiteral("No response");
 
@@ -334,6 +337,9 @@ void Form_history::compareSnapshots() {
     }
     Form_cfg_compare::FillGrid(*Grid_snapshots, first ? SnapshotText(*first) : QString(),
                                second ? SnapshotText(*second) : QString(), rows);
+    Grid_snapshots->setColWidth(1, kSnapshotNameWidth);
+    Grid_snapshots->setColWidth(2, kSnapshotValueWidth);
+    Grid_snapshots->setColWidth(3, kSnapshotValueWidth);
     if (m_snapshots.isEmpty())
         Label_snapshot_count->setText(
             m_serial.isEmpty() ? QString() : QStringLiteral("No snapshot of this meter was recorded."));

@@ -50,7 +50,7 @@ public:
     QLabel* Label_snapshot_count;
     QPushButton* Command_close;
 
-    static constexpr int kWidthTwips = 15480;
+    static constexpr int kWidthTwips = 16920;
     static constexpr int kHeightTwips = 10320;
 
 private:
