@@ -115,6 +115,11 @@ struct SampleHistory {
         history.noteRead(103, QStringLiteral("2.0"));
         history.recordSet(Set(103, QStringLiteral("LoFloLmt"), QStringLiteral("1.0"), std::nullopt,
                               SetOrigin::Edit, SetOutcome::NoReply));
+        history.noteRead(40, QStringLiteral("0.8"));
+        SetRecord recall = Set(40, QStringLiteral("filter"), QStringLiteral("0.5"),
+                               QStringLiteral("0.500000"), SetOrigin::Recall);
+        recall.originDetail = QStringLiteral("/home/tech/plant 3.cfg");
+        history.recordSet(recall);
         const auto point = [](const char* name, int start, int final, int iterations, double reading) {
             return QJsonObject{{QStringLiteral("point"), QLatin1String(name)},
                                {QStringLiteral("start count"), start},
@@ -272,11 +277,12 @@ void TestServiceRecord::windowListsMetersVisitsAndRecords() {
                           "62 | volt 2 | 1.0 | 1.2 | 1.200000 | accepted | curve | ",
                           "63 | flow 2 | 10.0 | 12.5 | 12.500000 | accepted | curve | ",
                           "24 | password |  | **** |  | accepted | login | ",
-                          "103 | LoFloLmt | 2.0 | 1.0 |  | no reply | edit | "};
+                          "103 | LoFloLmt | 2.0 | 1.0 |  | no reply | edit | ",
+                          "40 | filter | 0.8 | 0.5 | 0.500000 | accepted | recall | /home/tech/plant 3.cfg"};
     QCOMPARE(GridLines(*window.Grid_records, {0}), all);
 
     // The filters, alone and together; an index list of what the visit wrote.
-    QCOMPARE(window.Combo_index->count(), 7);
+    QCOMPARE(window.Combo_index->count(), 8);
     QCOMPARE(window.Combo_index->itemText(1), QString("22  FlowUnitCode"));
     Choose(window.Combo_index, "29  zro_cutoff");
     QCOMPARE(GridLines(*window.Grid_records, {0}), QStringList{all.at(0)});
@@ -367,10 +373,11 @@ void TestServiceRecord::visitExportedAsCsv() {
     QFile file(name);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
-    QCOMPARE(lines.size(), 8); // the header, six records and the empty text after the last CR LF
+    QCOMPARE(lines.size(), 9); // the header, seven records and the empty text after the last CR LF
     QCOMPARE(lines.at(0), QString("Time,Index,Parameter,Before,Written,Read back,Outcome,Origin,Detail"));
     QVERIFY(lines.at(1).endsWith(",29,zro_cutoff,0.500000,0.75,0.750000,accepted,edit,"));
     QVERIFY(lines.at(5).endsWith(",24,password,,****,,accepted,login,"));
+    QVERIFY(lines.at(7).endsWith(",40,filter,0.8,0.5,0.500000,accepted,recall,/home/tech/plant 3.cfg"));
     file.close();
 
     // An existing file is replaced only after a yes; a folder that is not there is said.
@@ -394,7 +401,7 @@ void TestServiceRecord::verifyHistorySaysIntactOrNamesTheRecord() {
     NoMeter tool;
     Form_history window(tool.module, sample.history);
     const QString path = QDir::toNativeSeparators(sample.path());
-    tool.prompts.expectMessage("History " + path + " is intact: 18 records.");
+    tool.prompts.expectMessage("History " + path + " is intact: 19 records.");
     QTest::mouseClick(window.Command_verify, Qt::LeftButton);
     QVERIFY2(tool.prompts.done(), qPrintable(tool.prompts.report()));
 
@@ -505,16 +512,17 @@ void TestServiceRecord::curvesAsFoundAndAsLeft() {
     QCOMPARE(record->curves.at(0).asFound, (QList<QPointF>{{0.5, 0.0}, {1.0, 10.0}}));
     QCOMPARE(record->curves.at(0).asLeft, (QList<QPointF>{{0.5, 0.0}, {1.2, 12.5}}));
     // An index found in a snapshot only, a password, and a set without a reply that left the value found.
-    QCOMPARE(record->changes.size(), 6);
+    QCOMPARE(record->changes.size(), 7);
     QCOMPARE(record->changes.at(0).index, 22);
     QCOMPARE(record->changes.at(0).asFound, std::optional<QString>("2"));
     QCOMPARE(record->changes.at(1).index, 24);
     QCOMPARE(record->changes.at(1).asLeft, QString("****"));
     QVERIFY(!record->changes.at(1).changed);
-    QCOMPARE(record->changes.at(5).index, 103);
-    QCOMPARE(record->changes.at(5).asFound, std::optional<QString>("2.0"));
-    QVERIFY(!record->changes.at(5).changed);
+    QCOMPARE(record->changes.at(6).index, 103);
+    QCOMPARE(record->changes.at(6).asFound, std::optional<QString>("2.0"));
+    QVERIFY(!record->changes.at(6).changed);
     QVERIFY(record->changes.at(2).changed);
+    QCOMPARE(record->changes.at(3).origins, QStringList{"recall /home/tech/plant 3.cfg"});
 }
 
 void TestServiceRecord::reportText() {
@@ -550,6 +558,7 @@ void TestServiceRecord::reportText() {
     QVERIFY(LineHolds(text, {"63", "10.0", "12.5", "12.500000"}));
     QVERIFY(LineHolds(text, {"103", "2.0", "1.0", "no", "reply"}));
     QVERIFY(LineHolds(text, {"24", "password", "****"}));
+    QVERIFY(LineHolds(text, {"40", "filter", "0.8", "0.5", "0.500000", "accepted", "recall"}));
     QVERIFY(!text.contains("secret"));
     // The 4-20 mA counts, a row per point; the zero check's figures.
     QVERIFY2(LineHolds(text, {"flow", "4", "mA", "800", "812", "3", "4.001"}), qPrintable(text));

@@ -10,7 +10,7 @@
 // empty: the buttons that need it are then disabled.
 struct HistoryWindowHooks {
     // "Record as found" / "Record as left": reads the meter's configuration indexes into a snapshot
-    // of the visit under way.
+    // of the visit under way. Offered only while a visit is under way (a meter is connected).
     std::function<void(SnapshotKind kind)> recordSnapshot;
     // The technician's name as the settings keep it, and its change.
     std::function<QString()> technician;

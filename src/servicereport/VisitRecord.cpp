@@ -72,8 +72,12 @@ std::optional<VisitRecord> VisitRecord::Collect(const HistoryQueries& queries, q
         change.asLeft = set.written;
         change.readBack = set.readBack;
         change.outcome = set.outcome;
-        if (!change.origins.contains(OriginText(set.origin)))
-            change.origins.append(OriginText(set.origin));
+        // What made it, with the recall's file or the command where there is one.
+        const QString origin =
+            OriginText(set.origin) +
+            (set.originDetail.isEmpty() ? QString() : QStringLiteral(" ") + set.originDetail);
+        if (!change.origins.contains(origin))
+            change.origins.append(origin);
     }
     for (auto& [index, change] : changes) {
         // A value never read (a password, say) cannot be said to have changed.
