@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dictionary/CurveIndexes.h"
 #include "FormBuilder.h"
+#include "dictionary/CurveIndexes.h"
 
 #include <QList>
 #include <QRect>
