@@ -5,6 +5,7 @@
 #include "History.h"
 #include "Module1.h"
 #include "QtPrompts.h"
+#include "ServiceRecord.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
@@ -139,6 +140,8 @@ int main(int argc, char* argv[]) {
     module.FactoryMode = parser.isSet(factoryOption);
     // The service history of this run; its file is opened by the first record.
     History history(*historyChoice);
+    // The History window and the service report, offered by the main window.
+    ServiceRecord serviceRecord(module, history);
 
     Startup startup(module);
     // A desktop logout or a kill leaves like "Exit": the meter gets its farewell.
@@ -149,13 +152,14 @@ int main(int argc, char* argv[]) {
         else
             QCoreApplication::quit();
     });
-    startup.setPrepareMainWindow([](Form1& form1) {
+    startup.setPrepareMainWindow([&serviceRecord](Form1& form1) {
         form1.setEndProgram([] {
             std::fflush(nullptr);
             // The program ends at once: no window or timer gets another event.
             std::_Exit(0);
         });
         Form_unit_select::InstallOn(form1);
+        serviceRecord.installOn(form1);
     });
     // Closing the port choice window instead of OK ends the program.
     QObject::connect(&startup, &Startup::cancelled, &app, &QCoreApplication::quit, Qt::QueuedConnection);
