@@ -63,19 +63,6 @@ void Settle() {
     QCoreApplication::processEvents();
 }
 
-// Answers the file name picker with name as soon as it shows.
-void PickWhenShown(Module1& module, const QString& name) {
-    auto* watch = new QTimer;
-    QObject::connect(watch, &QTimer::timeout, [watch, &module, name] {
-        if (!module.fileSelect().isVisible())
-            return;
-        watch->stop();
-        watch->deleteLater();
-        AnswerPicker(module.fileSelect(), name);
-    });
-    watch->start(5);
-}
-
 // The link to the emulator with the traffic window open on it.
 struct TrafficFixture : LinkFixture {
     explicit TrafficFixture(const QStringList& args = {}) : LinkFixture(args) { window.show(); }

@@ -1,10 +1,13 @@
 #include "ComPortMap.h"
+#include "ConfigSnapshot.h"
 #include "Form1.h"
 #include "Form_com_select.h"
 #include "Form_unit_select.h"
 #include "History.h"
 #include "Module1.h"
 #include "QtPrompts.h"
+#include "ServiceRecord.h"
+#include "ServiceVisit.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
@@ -87,6 +90,18 @@ bool AsksOnlyForText(int argc, char* argv[]) {
     return false;
 }
 
+// What the History window asks of the link and the settings. A snapshot reads the meter as an
+// activity of the main window, so that the live scan keeps off the link meanwhile; its progress
+// bar is a window of its own, which a closed History window does not take along.
+HistoryWindowHooks HistoryHooks(Form1& form1) {
+    Module1& module = form1.module();
+    return {[&form1, &module](SnapshotKind kind) {
+                form1.RunActivity([&module, kind] { RecordConfigSnapshot(module, kind, nullptr); });
+            },
+            [&module] { return ServiceVisit::Technician(module.settings()); },
+            [&module](const QString& name) { ServiceVisit::SetTechnician(module.settings(), name); }};
+}
+
 int Excluding(const char* option, const char* other) {
     std::fprintf(stderr, "kz9-service: %s and %s exclude each other\n", option, other);
     return 2;
@@ -141,6 +156,8 @@ int main(int argc, char* argv[]) {
     Module1 module(&prompts, &settings, &ports);
     module.FactoryMode = parser.isSet(factoryOption);
     module.setHistory(&history);
+    // The History window and the service report, offered by the main window.
+    ServiceRecord serviceRecord(module, history);
 
     Startup startup(module);
     // A desktop logout or a kill leaves like "Exit": the meter gets its farewell.
@@ -151,13 +168,15 @@ int main(int argc, char* argv[]) {
         else
             QCoreApplication::quit();
     });
-    startup.setPrepareMainWindow([](Form1& form1) {
+    startup.setPrepareMainWindow([&serviceRecord](Form1& form1) {
         form1.setEndProgram([] {
             std::fflush(nullptr);
             // The program ends at once: no window or timer gets another event.
             std::_Exit(0);
         });
         Form_unit_select::InstallOn(form1);
+        serviceRecord.installOn(form1);
+        serviceRecord.setHooks(HistoryHooks(form1));
     });
     // Closing the port choice window instead of OK ends the program.
     QObject::connect(&startup, &Startup::cancelled, &app, &QCoreApplication::quit, Qt::QueuedConnection);

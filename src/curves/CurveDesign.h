@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormBuilder.h"
+#include "dictionary/CurveIndexes.h"
 
 #include <QList>
 #include <QRect>
@@ -32,7 +33,7 @@ struct CurveWindowDesign {
 };
 
 namespace CurveDesign {
-inline constexpr int kPoints = 20;
+inline constexpr int kPoints = CurveIndexes::kPoints;
 inline constexpr int kColumnWidthTwips = 2500;
 
 // The window of curve 1, 2 or 3.

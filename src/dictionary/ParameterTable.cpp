@@ -1,5 +1,6 @@
 #include "ParameterTable.h"
 
+#include "CurveIndexes.h"
 #include "NumberText.h"
 #include "UnitTables.h"
 
@@ -67,9 +68,8 @@ constexpr BaseRowEntry kBaseRows[] = {
 };
 constexpr int kBaseEndRow = 137;
 
-// Calibration curve #1: point k (1..20) has its voltage on row 58 + 2k and its flow on row 59 + 2k.
-constexpr int kCurvePoints = 20;
-constexpr int kCurveFirstRow = 60;
+// Calibration curve #1: each point's voltage row and flow row are the meter's indexes of them.
+constexpr const CurveIndexes::Curve& kCurve1 = CurveIndexes::Of(1);
 
 struct BaseUnitEntry {
     int row;
@@ -174,8 +174,8 @@ ParameterTable BuildParameterTable() {
         row.formatCode = QString::fromLatin1(entry.formatCode);
         row.meterIndex = entry.row;
     }
-    for (int k = 1; k <= kCurvePoints; ++k) {
-        const int voltRow = kCurveFirstRow - 2 + 2 * k;
+    for (int k = 1; k <= CurveIndexes::kPoints; ++k) {
+        const int voltRow = CurveIndexes::VoltIndex(kCurve1, k);
         const struct {
             int row;
             const char* name;

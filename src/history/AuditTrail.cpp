@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
@@ -160,4 +161,11 @@ TrailCheck VerifyTrail(const QSqlDatabase& db) {
                    QStringLiteral("record %1 does not end the trail as recorded: changed outside the tool")
                        .arg(last));
     return {true, last, 0, {}};
+}
+
+QString TrailCheckText(const QString& path, const TrailCheck& check) {
+    const QString history = QStringLiteral("History ") + QDir::toNativeSeparators(path);
+    if (check.intact)
+        return history + QStringLiteral(" is intact: %1 records.").arg(check.entries);
+    return history + QStringLiteral(" is NOT intact: ") + check.problem + u'.';
 }

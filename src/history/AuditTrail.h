@@ -43,3 +43,7 @@ struct TrailCheck {
 
 // Recomputes the whole chain from the tables as they stand.
 TrailCheck VerifyTrail(const QSqlDatabase& db);
+
+// What a check found, for a person: that the history at path is intact with its count of records,
+// or the first record found wrong.
+QString TrailCheckText(const QString& path, const TrailCheck& check);

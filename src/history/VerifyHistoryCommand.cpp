@@ -31,14 +31,8 @@ int Check(const HistoryConnection& connection, const QString& path, QTextStream&
                               ? QStringLiteral("it is no history file")
                               : QStringLiteral("it is of another version of the tool"));
     const TrailCheck check = VerifyTrail(db);
-    if (check.intact) {
-        out << "History " << QDir::toNativeSeparators(path) << " is intact: " << check.entries << " records."
-            << Qt::endl;
-        return kIntact;
-    }
-    out << "History " << QDir::toNativeSeparators(path) << " is NOT intact: " << check.problem << '.'
-        << Qt::endl;
-    return kNotIntact;
+    out << TrailCheckText(path, check) << Qt::endl;
+    return check.intact ? kIntact : kNotIntact;
 }
 } // namespace
 

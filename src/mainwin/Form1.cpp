@@ -37,6 +37,10 @@ using K = ControlKind;
 const QList<ControlDesign> kControls = {
     {"Frame1", K::Frame, "KZ9 variables", 240, 240, 3975, 375},
     {"MSFlexGrid1", K::Grid, {}, 240, 720, 3975, 5655},
+    // The service history of every meter, and the report of the visit under way; connected by the
+    // history's own windows.
+    {"Command_history", K::Button, "History", 4320, 720, 975, 495},
+    {"Command_report", K::Button, "Service report…", 4320, 1320, 975, 495},
     // What a running data acquisition has done so far; under the grid that shows its values.
     {"Label_acq", K::Label, {}, 240, 6420, 3975, 375, false},
     {"Command_acq", K::Button, "Acquire data to Excel file", 4320, 1920, 975, 735},
@@ -171,6 +175,8 @@ void Form1::buildControls() {
     Command_trend = builder.control<QPushButton>("Command_trend");
     Command_trend->setEnabled(false);
     Command_traffic = builder.control<QPushButton>("Command_traffic");
+    Command_history = builder.control<QPushButton>("Command_history");
+    Command_report = builder.control<QPushButton>("Command_report");
     Text1_wait = builder.control<QPlainTextEdit>("Text1_wait");
     Frame2 = builder.control<QGroupBox>("Frame2");
     Text_row = builder.control<QLineEdit>("Text_row");

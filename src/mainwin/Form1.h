@@ -87,6 +87,8 @@ public:
     QPushButton* Command_print;
     QPushButton* Command_trend;
     QPushButton* Command_traffic;
+    QPushButton* Command_history;
+    QPushButton* Command_report;
     QPlainTextEdit* Text1_wait;
     QGroupBox* Frame2;
     QLineEdit* Text_row;

@@ -11,3 +11,7 @@ QString UnwritableNameReason(const QString& name) {
         return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.path()));
     return {};
 }
+
+QString ReplaceFileQuestion(const QString& name) {
+    return QStringLiteral("The file %1 exists. Replace it?").arg(QDir::toNativeSeparators(name));
+}

@@ -12,9 +12,8 @@ using K = ControlKind;
 
 const QString kNoResponse = QStringLiteral("No response");
 
-// Column titles and widths in twips.
-constexpr std::pair<const char*, int> kColumns[] = {
-    {"Index", 720}, {"Parameter", 3360}, {"File", 2400}, {"Meter", 2400}};
+// Column widths in twips: index, parameter and the two values.
+constexpr int kColumnWidths[] = {720, 3360, 2400, 2400};
 
 // The value part of a line as the table shows it.
 QString ShownValue(const QString& line) {
@@ -57,39 +56,55 @@ Form_cfg_compare::Form_cfg_compare(const QString& fileName, const QList<CompareR
     connect(Command_write, &QPushButton::clicked, this, &Form_cfg_compare::writeAsked);
     connect(Command_close, &QPushButton::clicked, this, &QWidget::close);
 
-    FlexGrid& grid = *Grid_compare;
-    grid.setCols(int(std::size(kColumns)));
+    SetUpGrid(*Grid_compare, QStringLiteral("File"), QStringLiteral("Meter"));
+    showRows(rows);
+}
+
+void Form_cfg_compare::SetUpGrid(FlexGrid& grid, const QString& firstTitle, const QString& secondTitle) {
+    const QStringList titles{QStringLiteral("Index"), QStringLiteral("Parameter"), firstTitle, secondTitle};
+    grid.setCols(int(std::size(kColumnWidths)));
     grid.setRows(1);
     grid.setFixedRows(1);
     grid.setFixedCols(0);
     for (int col = 0; col < grid.Cols(); ++col) {
-        grid.setColWidth(col, kColumns[col].second);
-        grid.setTextMatrix(0, col, QLatin1String(kColumns[col].first));
+        grid.setColWidth(col, kColumnWidths[col]);
+        grid.setTextMatrix(0, col, titles.at(col));
     }
     grid.setColAlignment(0, 7); // index numbers right, whatever their neighbours
-    showRows(rows);
 }
 
-void Form_cfg_compare::showRows(const QList<CompareRow>& rows) {
-    m_rows = rows;
-    Grid_compare->setRows(int(rows.size()) + 1);
-    for (int i = 0; i < rows.size(); ++i)
-        showRow(i, rows.at(i));
-    showCount();
-}
-
-void Form_cfg_compare::showRow(int i, const CompareRow& row) {
-    m_rows[i] = row;
-    FlexGrid& grid = *Grid_compare;
+void Form_cfg_compare::FillRow(FlexGrid& grid, int i, const CompareRow& row) {
     const QStringList cells = {QString::number(row.index), row.name, row.fileValue, row.meterValue};
     for (int col = 0; col < cells.size(); ++col) {
         grid.setTextMatrix(i + 1, col, cells.at(col));
+        // A row shown again loses the mark it had.
         QTableWidgetItem* cell = grid.item(i + 1, col);
         cell->setBackground(row.differs ? QBrush(kMarkColour) : QBrush());
         QFont font = cell->font();
         font.setBold(row.differs);
         cell->setFont(font);
     }
+}
+
+void Form_cfg_compare::FillGrid(FlexGrid& grid, const QString& firstTitle, const QString& secondTitle,
+                                const QList<CompareRow>& rows) {
+    SetUpGrid(grid, firstTitle, secondTitle);
+    grid.setRows(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i)
+        FillRow(grid, i, rows.at(i));
+}
+
+void Form_cfg_compare::showRows(const QList<CompareRow>& rows) {
+    m_rows = rows;
+    Grid_compare->setRows(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i)
+        FillRow(*Grid_compare, i, rows.at(i));
+    showCount();
+}
+
+void Form_cfg_compare::showRow(int i, const CompareRow& row) {
+    m_rows[i] = row;
+    FillRow(*Grid_compare, i, row);
     showCount();
 }
 

@@ -10,7 +10,7 @@ class FlexGrid;
 class QLabel;
 class QPushButton;
 
-// One index of a file compared with the meter.
+// One index of a file compared with the meter (or of any two sets of values: the first in fileValue).
 struct CompareRow {
     ConfigLine line; // the file's line
     int index = 0;
@@ -38,6 +38,10 @@ public:
     void showRows(const QList<CompareRow>& rows);
 
     static QString CountText(const QList<CompareRow>& rows);
+    // Fills a compare table: the titles, then one line per row, the differing ones marked. The two
+    // values stand under the titles given (file and meter here; elsewhere two snapshots, say).
+    static void FillGrid(FlexGrid& grid, const QString& firstTitle, const QString& secondTitle,
+                         const QList<CompareRow>& rows);
     static const QColor kMarkColour;
 
     QLabel* Label_file;
@@ -51,6 +55,8 @@ signals:
     void writeAsked();
 
 private:
+    static void SetUpGrid(FlexGrid& grid, const QString& firstTitle, const QString& secondTitle);
+    static void FillRow(FlexGrid& grid, int i, const CompareRow& row);
     void showCount();
 
     QList<CompareRow> m_rows;

@@ -29,10 +29,6 @@
 namespace {
 const QString kFilePattern = QStringLiteral("*.txt");
 
-QString ReplaceQuestion(const QString& name) {
-    return QStringLiteral("The file %1 exists. Replace it?").arg(QDir::toNativeSeparators(name));
-}
-
 QString NotSavedText(const QString& name, const QString& reason) {
     return QStringLiteral("The traffic was not saved to %1: %2. Any earlier file of that name is unchanged.")
         .arg(QDir::toNativeSeparators(name), reason);
@@ -210,7 +206,7 @@ void Form_traffic::Save() {
         return;
     Prompts& prompts = m_module.prompts();
     if (QFileInfo(name).isFile() &&
-        prompts.MsgBox(ReplaceQuestion(name), Prompts::Buttons::OkCancel) != Prompts::Answer::Ok)
+        prompts.MsgBox(ReplaceFileQuestion(name), Prompts::Buttons::OkCancel) != Prompts::Answer::Ok)
         return;
     if (const QString reason = WriteLines(name, lines); !reason.isEmpty())
         prompts.MsgBox(NotSavedText(name, reason));

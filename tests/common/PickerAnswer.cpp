@@ -1,10 +1,12 @@
 #include "PickerAnswer.h"
 
 #include "Form_file_select.h"
+#include "Module1.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 void AnswerPicker(Form_file_select& picker, const QString& name) {
     if (name.isEmpty()) {
@@ -13,4 +15,16 @@ void AnswerPicker(Form_file_select& picker, const QString& name) {
     }
     picker.Combo1->setEditText(name);
     QTest::mouseClick(picker.Command_OK, Qt::LeftButton);
+}
+
+void PickWhenShown(Module1& module, const QString& name) {
+    auto* watch = new QTimer;
+    QObject::connect(watch, &QTimer::timeout, [watch, &module, name] {
+        if (!module.fileSelect().isVisible())
+            return;
+        watch->stop();
+        watch->deleteLater();
+        AnswerPicker(module.fileSelect(), name);
+    });
+    watch->start(5);
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class HistoryQueries;
+class Module1;
+
+// The files a visit of the history is saved to: its set records as CSV and its service report as
+// PDF. Each asks for the name through the file picker with a name made from the meter and the visit,
+// asks before it replaces a file, says where it wrote, and says why when it could not.
+namespace VisitFiles {
+// The name written; empty when nothing was.
+QString ExportCsv(Module1& module, const HistoryQueries& queries, qint64 visit);
+QString SaveReport(Module1& module, const HistoryQueries& queries, qint64 visit);
+
+// The parameter names of the meter model whose firmware text is given.
+std::function<QString(int index)> ParameterNames(const QString& model);
+} // namespace VisitFiles
