@@ -3,6 +3,7 @@
 // read back, outcome, origin), procedure results, no password in the file's bytes, a history file
 // that cannot be used, a tool killed outright, and the built program with and without a history.
 #include "AuditTrail.h"
+#include "ConfigFile.h"
 #include "ConfigScreenFixture.h"
 #include "ConfigSnapshot.h"
 #include "FlexGrid.h"
@@ -10,11 +11,13 @@
 #include "Form_cal.h"
 #include "Form_cfg_compare.h"
 #include "Form_file_select.h"
+#include "Form_history.h"
 #include "History.h"
 #include "HistoryQueries.h"
 #include "PickerAnswer.h"
 #include "ScreenWindowsFixture.h"
 #include "SerialPortControl.h"
+#include "ServiceRecord.h"
 #include "ServiceVisit.h"
 #include "SettingEdits.h"
 
@@ -140,6 +143,7 @@ private slots:
     void setLeavesItsRecord_data();
     void setLeavesItsRecord();
     void procedureResultsKeepTheirFigures();
+    void historyWindowReadsTheMeter();
     void noPasswordReachesTheFile();
     void unusableFileLeavesTheToolScanning_data();
     void unusableFileLeavesTheToolScanning();
@@ -358,6 +362,49 @@ void TestHistoryRecording::procedureResultsKeepTheirFigures() {
     QCOMPARE(control.last().record.origin, SetOrigin::Maintenance);
     QCOMPARE(control.last().record.originDetail, QString("Reset Total"));
     QCOMPARE(control.last().record.written, QString("2"));
+}
+
+// The History window's buttons on the tool's own hooks: the meter as left read from the link, the
+// technician's name changed in the settings for the visits to come.
+void TestHistoryRecording::historyWindowReadsTheMeter() {
+    HistoryFile file;
+    MainWindowFixture f({}, false);
+    f.module->setHistory(&file.history);
+    ServiceVisit::SetTechnician(f.settings, kTechnician);
+    ServiceRecord record(*f.module, file.history);
+    QVERIFY(f.connectWith({}));
+    record.installOn(*f.form1());
+    record.setHooks(ServiceRecord::ToolHooks(*f.form1()));
+    QTest::mouseClick(f.form1()->Command_history, Qt::LeftButton);
+    Form_history* window = record.window();
+    QVERIFY(window);
+
+    f.emulator.clearLog();
+    QTest::mouseClick(window->Command_record_left, Qt::LeftButton);
+    QStringList reads;
+    for (const int index : ConfigIndexes(ConfigFileIndexList()))
+        reads << QString("R %1").arg(index);
+    QCOMPARE(f.requests(), reads);
+    const QList<SnapshotEntry> snapshots = HistoryQueries(file.history.database()).snapshotsOf(kSerial);
+    QCOMPARE(snapshots.size(), 1);
+    QCOMPARE(snapshots[0].kind, SnapshotKind::AsLeft);
+    QCOMPARE(snapshots[0].visit, file.history.currentVisit());
+    QCOMPARE(snapshots[0].lines.size(), reads.size());
+    const auto valueOf = [&](int index) {
+        for (const SnapshotLine& line : snapshots[0].lines)
+            if (line.index == index)
+                return line.value;
+        return std::optional<QString>();
+    };
+    QCOMPARE(valueOf(34), std::optional(kSerial));
+    QCOMPARE(valueOf(42), std::optional<QString>("****"));
+
+    f.prompts.expectInput("The technician's name, recorded with each visit:", "Ann Other", "Technician");
+    QTest::mouseClick(window->Command_technician, Qt::LeftButton);
+    QCOMPARE(ServiceVisit::Technician(f.settings), QString("Ann Other"));
+    QCOMPARE(HistoryQueries(file.history.database()).visit(file.history.currentVisit())->start.technician,
+             kTechnician); // the visit under way keeps the name it began with
+    QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
 }
 
 void TestHistoryRecording::noPasswordReachesTheFile() {

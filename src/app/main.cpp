@@ -1,5 +1,4 @@
 #include "ComPortMap.h"
-#include "ConfigSnapshot.h"
 #include "Form1.h"
 #include "Form_com_select.h"
 #include "Form_unit_select.h"
@@ -7,7 +6,6 @@
 #include "Module1.h"
 #include "QtPrompts.h"
 #include "ServiceRecord.h"
-#include "ServiceVisit.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
@@ -90,18 +88,6 @@ bool AsksOnlyForText(int argc, char* argv[]) {
     return false;
 }
 
-// What the History window asks of the link and the settings. A snapshot reads the meter as an
-// activity of the main window, so that the live scan keeps off the link meanwhile; its progress
-// bar is a window of its own, which a closed History window does not take along.
-HistoryWindowHooks HistoryHooks(Form1& form1) {
-    Module1& module = form1.module();
-    return {[&form1, &module](SnapshotKind kind) {
-                form1.RunActivity([&module, kind] { RecordConfigSnapshot(module, kind, nullptr); });
-            },
-            [&module] { return ServiceVisit::Technician(module.settings()); },
-            [&module](const QString& name) { ServiceVisit::SetTechnician(module.settings(), name); }};
-}
-
 int Excluding(const char* option, const char* other) {
     std::fprintf(stderr, "kz9-service: %s and %s exclude each other\n", option, other);
     return 2;
@@ -176,7 +162,7 @@ int main(int argc, char* argv[]) {
         });
         Form_unit_select::InstallOn(form1);
         serviceRecord.installOn(form1);
-        serviceRecord.setHooks(HistoryHooks(form1));
+        serviceRecord.setHooks(ServiceRecord::ToolHooks(form1));
     });
     // Closing the port choice window instead of OK ends the program.
     QObject::connect(&startup, &Startup::cancelled, &app, &QCoreApplication::quit, Qt::QueuedConnection);
