@@ -439,6 +439,10 @@ void TestHistoryRecording::noPasswordReachesTheFile() {
     QTest::mouseClick(screen->findChild<QLineEdit*>("Text_pswd"), Qt::LeftButton);
     QVERIFY(edited.wait(5000));
     QCOMPARE(f.requests().mid(f.requests().size() - 2), (QStringList{"S 042 " + secrets[2], "R 042"}));
+    // The screen opened again in the same visit offers nothing: the meter as found is recorded.
+    screen->Exit();
+    const QPointer<Form_unit_select> again = Form_unit_select::Open(*f.form1());
+    QVERIFY(again && f.waitUntil([&] { return !again->Timer_page_Update.isActive(); }));
     f.form1()->Exit();
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
 
