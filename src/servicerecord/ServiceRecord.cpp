@@ -27,7 +27,10 @@ void ServiceRecord::setHooks(HistoryWindowHooks hooks) {
 HistoryWindowHooks ServiceRecord::ToolHooks(Form1& form1) {
     Module1& module = form1.module();
     return {[&form1, &module](SnapshotKind kind) {
-                form1.RunActivity([&module, kind] { RecordConfigSnapshot(module, kind, nullptr); });
+                // Never inside another flow's exchange: it would take that exchange's reply.
+                module.WhenLinkFree(&form1, [&form1, &module, kind] {
+                    form1.RunActivity([&module, kind] { RecordConfigSnapshot(module, kind, nullptr); });
+                });
             },
             [&module] { return ServiceVisit::Technician(module.settings()); },
             [&module](const QString& name) { ServiceVisit::SetTechnician(module.settings(), name); }};
