@@ -219,10 +219,10 @@ bool TestDesktop::written(const QString& path) {
 }
 
 void TestDesktop::everyWindowAClickOpensIsPainted() {
-    // Without a service history: its questions (the technician's name, the meter as found) are the
-    // service record suite's.
-    m_tool = std::make_unique<DesktopTool>(
-        *m_desktop, QStringList{"--port", "COM1=" + m_meter->devicePath(), "--no-history"});
+    // A service history of its own, with its questions: the technician's name, the meter as found.
+    m_tool = std::make_unique<DesktopTool>(*m_desktop,
+                                           QStringList{"--port", "COM1=" + m_meter->devicePath(), "--history",
+                                                       m_files.filePath("history.sqlite")});
     QVERIFY(m_tool->isRunning());
     const QString config = m_files.filePath("meter.cfg");
     const QString workbook = m_files.filePath("run.xls");
@@ -230,6 +230,8 @@ void TestDesktop::everyWindowAClickOpensIsPainted() {
     // The port choice, then the main window once the start-up has read the meter.
     QVERIFY2(shows("Form_com_select"), qPrintable(m_why));
     QVERIFY2(clickOn("Form_com_select", "Command_ok"), qPrintable(m_why));
+    QVERIFY2(shows("Technician"), qPrintable(m_why));
+    QVERIFY(m_desktop->enter("Desk Top"));
     QVERIFY2(shows("Form1"), qPrintable(m_why));
     QTRY_VERIFY_WITH_TIMEOUT(m_meter->requests().count("R 120") >= 2, 60000);
 
@@ -268,6 +270,9 @@ void TestDesktop::everyWindowAClickOpensIsPainted() {
     QVERIFY2(shows("QInputDialog"), qPrintable(m_why));
     QVERIFY(m_desktop->enter("2222"));
     QVERIFY2(shows("Form_unit_select"), qPrintable(m_why));
+    QVERIFY2(shows("QMessageBox"), qPrintable(m_why));
+    QVERIFY2(clickOn("QMessageBox", "Cancel"), qPrintable(m_why));
+    QVERIFY2(gone("QMessageBox"), qPrintable(m_why));
 
     // A setting's input box, a drop-down list.
     QVERIFY2(clickOn("Form_unit_select", "Text_filter"), qPrintable(m_why));
@@ -310,6 +315,19 @@ void TestDesktop::everyWindowAClickOpensIsPainted() {
     QVERIFY2(close("Form_rs485"), qPrintable(m_why));
     QVERIFY2(clickOn("Form_unit_select", "Command_exit"), qPrintable(m_why));
     QVERIFY2(gone("Form_unit_select"), qPrintable(m_why));
+
+    // The service history's window, its report's picker, and the main window's.
+    QVERIFY2(clickOn("Form1", "Command_history"), qPrintable(m_why));
+    QVERIFY2(shows("Form_history"), qPrintable(m_why));
+    QVERIFY2(clickOn("Form_history", "Command_report"), qPrintable(m_why));
+    QVERIFY2(shows("Form_file_select"), qPrintable(m_why));
+    QVERIFY2(clickOn("Form_file_select", "Command_cancel"), qPrintable(m_why));
+    QVERIFY2(gone("Form_file_select"), qPrintable(m_why));
+    QVERIFY2(close("Form_history"), qPrintable(m_why));
+    QVERIFY2(clickOn("Form1", "Command_report"), qPrintable(m_why));
+    QVERIFY2(shows("Form_file_select"), qPrintable(m_why));
+    QVERIFY2(clickOn("Form_file_select", "Command_cancel"), qPrintable(m_why));
+    QVERIFY2(gone("Form_file_select"), qPrintable(m_why));
 
     // Exit of the main window: the farewell, and the program ends.
     QVERIFY2(clickOn("Form1", "Command3"), qPrintable(m_why));
