@@ -1,6 +1,7 @@
 #include "ComPortMap.h"
 #include "Form1.h"
 #include "Form_com_select.h"
+#include "Form_file_select.h"
 #include "Form_unit_select.h"
 #include "History.h"
 #include "Module1.h"
@@ -137,6 +138,7 @@ int main(int argc, char* argv[]) {
     }
     QtPrompts prompts;
     Module1 module(&prompts, &settings, &ports);
+    UseFileSelectWindow(module);
     module.FactoryMode = parser.isSet(factoryOption);
     // The service history of this run; its file is opened by the first record.
     History history(*historyChoice);

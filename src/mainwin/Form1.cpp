@@ -236,8 +236,16 @@ void Form1::Load(Form_com_select* select) {
         setLinkStatus(tr("Port COM%1 lost, reconnecting\u2026 %2").arg(m_module.ComPort).arg(reason));
     });
     connect(&port, &SerialPortControl::portRestored, this, [this] { setLinkStatus({}); });
-    if (m_module.UseModem)
-        MeterConnection::DialModem(m_module, window);
+    if (m_module.UseModem) {
+        // The window closed by its frame cancels the dialling as well.
+        MeterConnection::DialModem(m_module, {[window](const QString& text) {
+                                                  if (window) {
+                                                      window->Text_info->setText(text);
+                                                      window->Text_info->setVisible(true);
+                                                  }
+                                              },
+                                              [window] { return !window || window->CmdCancel; }});
+    }
     show();
     port.setRThreshold(1);
     m_receptionOn = true;

@@ -1,12 +1,10 @@
 #include "MeterConnection.h"
 
-#include "Form_com_select.h"
 #include "Module1.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
 
 namespace MeterConnection {
 
@@ -37,7 +35,7 @@ bool OpenMeterPort(Module1& module) {
     return opened;
 }
 
-bool DialModem(Module1& module, QPointer<Form_com_select> window) {
+bool DialModem(Module1& module, const DialView& view) {
     SerialPortControl& port = module.MSComm1();
     port.setHandshaking(2);
     port.setRTSEnable(true);
@@ -54,10 +52,7 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
         Write(module, dial);
     else
         module.recorder().requestEvent(TrafficNote::Refused, dial);
-    if (window) {
-        window->Text_info->setText(QStringLiteral("Dialing ") + number + QStringLiteral("..."));
-        window->Text_info->setVisible(true);
-    }
+    view.show(QStringLiteral("Dialing ") + number + QStringLiteral("..."));
 
     QString modemText;
     bool connected = false;
@@ -73,14 +68,13 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
             connected = true;
             break;
         }
-        // The window closed by its frame cancels the dialling as well, and so does Exit.
-        if (!window || window->CmdCancel || module.ActivitiesStopped())
+        // Exit ends the dialling as a cancel does.
+        if (view.cancelled() || module.ActivitiesStopped())
             break;
     }
     if (connected) {
         module.prompts().Beep();
-        if (window)
-            window->Text_info->setText(modemText);
+        view.show(modemText);
         module.WaitMs(2000);
     } else {
         // Left dialling, the modem would still connect and hold the line: any character aborts the

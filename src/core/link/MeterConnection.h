@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class Module1;
-class Form_com_select;
 
 // The link steps of start-up and shutdown: opening the meter port, dialling through a modem,
 // reading the firmware version, and the farewell at exit.
@@ -17,9 +17,15 @@ inline constexpr auto kDefaultPhoneNumber = "5550100";
 // opened (the link then fails every exchange as a time-out).
 bool OpenMeterPort(Module1& module);
 
-// Asks for the number, sends "ATDT" and waits for "CONNECT" or Cancel on the port choice window; a
-// cancelled dial is aborted and the modem hung up. True when connected.
-bool DialModem(Module1& module, QPointer<Form_com_select> window);
+// What the user sees of a dial and how it is given up (the port choice window, or a terminal).
+struct DialView {
+    std::function<void(const QString&)> show; // what the dial is doing now
+    std::function<bool()> cancelled;          // true once the user gave up the dial
+};
+
+// Asks for the number, sends "ATDT" and waits for "CONNECT" or the view's cancel; a cancelled dial
+// is aborted and the modem hung up. True when connected.
+bool DialModem(Module1& module, const DialView& view);
 
 // "R 023": FirmwareVersion := the reply from its 5th character, without its last character.
 // Unchanged when the meter does not answer.
