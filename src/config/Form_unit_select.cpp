@@ -2,6 +2,7 @@
 
 #include "AutoCalibration.h"
 #include "BoxText.h"
+#include "ConfigFile.h"
 #include "ConfigFiles.h"
 #include "ConfigLayout.h"
 #include "Form1.h"
@@ -30,10 +31,6 @@
 
 namespace {
 const QString kConfigureCaption = QStringLiteral("Configure");
-
-// The parameter indexes a configuration file holds, as inclusive ranges.
-constexpr std::pair<int, int> kConfigIndexRanges[] = {{22, 22}, {25, 40},   {42, 56},   {58, 58},
-                                                      {60, 99}, {102, 105}, {107, 115}, {121, 127}};
 } // namespace
 
 Form_unit_select::Form_unit_select(Form1& form1, QWidget* parent)
@@ -360,9 +357,5 @@ void Form_unit_select::onExit() {
 }
 
 QString Form_unit_select::BuildConfigIndexList() {
-    QStringList indexes;
-    for (const auto& [first, last] : kConfigIndexRanges)
-        for (int index = first; index <= last; ++index)
-            indexes << QString::number(index);
-    return indexes.join(QLatin1Char(','));
+    return ConfigFileIndexList();
 }

@@ -34,6 +34,17 @@ std::optional<ConfigLine> CheckLine(const QString& text, const QList<int>& index
 }
 } // namespace
 
+QString ConfigFileIndexList() {
+    // As inclusive ranges.
+    constexpr std::pair<int, int> kRanges[] = {{22, 22}, {25, 40},   {42, 56},   {58, 58},
+                                               {60, 99}, {102, 105}, {107, 115}, {121, 127}};
+    QStringList indexes;
+    for (const auto& [first, last] : kRanges)
+        for (int index = first; index <= last; ++index)
+            indexes << QString::number(index);
+    return indexes.join(QLatin1Char(','));
+}
+
 QList<int> ConfigIndexes(const QString& indexList) {
     QList<int> indexes;
     for (const QString& item : indexList.split(QLatin1Char(','), Qt::SkipEmptyParts))

@@ -26,6 +26,9 @@ struct ConfigLine {
 
 // The indexes of a comma-separated index list.
 QList<int> ConfigIndexes(const QString& indexList);
+// The parameter indexes a configuration file holds, comma-separated (the configuration screen's
+// ConfigIndexList).
+QString ConfigFileIndexList();
 
 // Every line of a file's content checked; nothing when the file is larger than any configuration
 // file, holds no line, or any line fails the check. A line ends at LF, and a CR just before it goes

@@ -1,6 +1,7 @@
 #include "MeterConnection.h"
 
 #include "Module1.h"
+#include "NumberText.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
 
@@ -91,6 +92,25 @@ bool ReadFirmwareVersion(Module1& module) {
         return false;
     module.FirmwareVersion = reply.mid(4, reply.size() - 5);
     return true;
+}
+
+std::optional<int> LogIn(Module1& module, QString& password) {
+    QString reply;
+    module.Transact(QStringLiteral("S 024 ") + password + QLatin1Char('\r'), reply);
+    // The password is the meter's to keep, not ours.
+    password.fill(QLatin1Char(' '));
+    password.clear();
+    if (reply.isEmpty())
+        return std::nullopt;
+    if (!module.Transact(QStringLiteral("R 017\r"), reply)) {
+        // The meter may have granted a level that went unread: close it rather than leave it open
+        // until the program's end.
+        module.AccessLevel = 0;
+        CloseAccessLevel(module);
+        return std::nullopt;
+    }
+    module.AccessLevel = int(WholeNumber(LeadingNumber(reply.mid(5, 1))));
+    return module.AccessLevel;
 }
 
 void CloseAccessLevel(Module1& module) {

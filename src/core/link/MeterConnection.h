@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Module1;
 
@@ -30,6 +31,11 @@ bool DialModem(Module1& module, const DialView& view);
 // "R 023": FirmwareVersion := the reply from its 5th character, without its last character.
 // Unchanged when the meter does not answer.
 bool ReadFirmwareVersion(Module1& module);
+
+// "S 024 <password>", then "R 017" for the level granted, kept in AccessLevel. The level (0: the
+// password was refused), or nothing when the meter did not answer; a level that may have been
+// granted unread is then closed. The password's text is wiped either way.
+std::optional<int> LogIn(Module1& module, QString& password);
 
 // "S 24 ?" (settled): the meter closes whatever access level it granted.
 void CloseAccessLevel(Module1& module);
