@@ -1,7 +1,8 @@
-// What a record of the service history costs the thread that makes it: a set request's record, a
-// procedure result and a snapshot of the 93 configuration indexes, each one transaction on a file on
-// the disk, against the goal of well under a millisecond; and the check of the whole trail made.
-// With --records N, N set records (default 5,000). Prints; exits non-zero when a record failed.
+// What a record of the service history costs the thread that makes it: a set request's record, one of
+// its follow-ups (the meter's answer, the flow's read-back), a procedure result and a snapshot of the 93
+// configuration indexes, each one transaction on a file on the disk, against the goal of well under a
+// millisecond; and the check of the whole trail made. With --records N, N set records (default 5,000).
+// Prints; exits non-zero when a record failed.
 #include "AuditTrail.h"
 #include "BenchBound.h"
 #include "History.h"
@@ -87,6 +88,14 @@ int main(int argc, char* argv[]) {
     });
     Report(report, QStringLiteral("set record"), sets);
 
+    // What the link adds to a set once the meter has answered it, and again at the flow's read-back.
+    Times followUps;
+    const bool followUpsDone = Measure(records, followUps, [&](int i) {
+        return history.recordFollowUp(
+            {i + 2, 29 + i % 40, SetOutcome::Accepted, QString::number(i * 0.25, 'f', 6)});
+    });
+    Report(report, QStringLiteral("set follow-up"), followUps);
+
     Times results;
     const bool resultsDone = Measure(200, results, [&](int i) {
         return history.recordResult(QStringLiteral("4-20 mA calibration"),
@@ -111,7 +120,7 @@ int main(int argc, char* argv[]) {
     report.note(
         QStringLiteral("verify the whole trail"), double(clock.nsecsElapsed()) / 1e6, "ms",
         QStringLiteral("%1 records, %2").arg(check.entries).arg(check.intact ? "intact" : "NOT intact"));
-    if (!setsDone || !resultsDone || !snapshotsDone || !check.intact)
+    if (!setsDone || !followUpsDone || !resultsDone || !snapshotsDone || !check.intact)
         report.fail(QStringLiteral("a record was not made or the trail is broken: ") + history.notice() +
                     check.problem);
     return report.exitCode();

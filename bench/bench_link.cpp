@@ -1,11 +1,13 @@
 // Link figures against the emulator at 9600 baud: one exchange, a scan pass and the whole parameter
 // list, each against its lower bound (line time both ways plus the pauses the design prescribes),
-// a Transact on a silent meter against its two reply time-outs, and the tool's CPU time in each.
+// a Transact on a silent meter against its two reply time-outs, and the tool's CPU time in each;
+// the scan pass with the service history on against the same with it off, in turn.
 // The link's record is on as in the tool; --traffic also opens the traffic window, --no-record
 // switches the record off. Prints; exits non-zero when a figure falls under its bound.
 #include "BenchBound.h"
 #include "Form1.h"
 #include "Form_traffic.h"
+#include "History.h"
 #include "LiveScan.h"
 #include "MainWindowFixture.h"
 #include "ParameterList.h"
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -22,8 +25,10 @@
 namespace {
 constexpr int kExchanges = 20;
 constexpr int kPasses = 5;
-constexpr double kListPauseMs = 300;     // after the scan is switched off
-constexpr double kUnitReadPauseMs = 100; // before the unit codes are read again
+constexpr int kHistoryPasses = 10;          // with the service history on, and as many off
+constexpr double kHistoryShareGoal = 0.005; // of the pass's bound
+constexpr double kListPauseMs = 300;        // after the scan is switched off
+constexpr double kUnitReadPauseMs = 100;    // before the unit codes are read again
 
 double CpuMs() {
     rusage usage{};
@@ -64,6 +69,20 @@ QString CpuDetail(const QList<Measured>& runs) {
     return QStringLiteral("tool CPU %1 ms a run%2")
         .arg(cpu, 0, 'f', 2)
         .arg(answered ? QString() : QStringLiteral(", some requests went unanswered"));
+}
+
+// The ratio of the runs' mean to their mean bound.
+struct Ratio {
+    double ratio;
+    double boundMs;
+};
+Ratio RatioOf(const QList<Measured>& measured) {
+    double ms = 0, boundMs = 0;
+    for (const Measured& m : measured) {
+        ms += m.run.ms;
+        boundMs += m.run.boundMs;
+    }
+    return {ms / boundMs, boundMs / measured.size()};
 }
 
 QList<BenchReport::Run> Runs(const QList<Measured>& measured) {
@@ -127,6 +146,34 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < kPasses; ++i)
         passes << Measure(f, 0, [&] { form.scan().RunPass(); });
     report.bound("scan pass (20 variables)", Runs(passes), CpuDetail(passes));
+
+    // The same scan with the service history on and off, pass by pass in turn, so that both see the
+    // machine alike: the history notes every value read.
+    QTemporaryDir historyDir;
+    History history(HistoryChoice{false, historyDir.filePath(QStringLiteral("history.sqlite"))});
+    if (history.beginVisit({{QStringLiteral("KZ9-BENCH"), module.FirmwareVersion, {}},
+                            QStringLiteral(KZ9_VERSION),
+                            QStringLiteral("bench"),
+                            QStringLiteral("bench")}) == 0) {
+        report.fail(QStringLiteral("the history did not open: ") + history.notice());
+        return report.exitCode();
+    }
+    QList<Measured> withHistory, without;
+    for (int i = 0; i < kHistoryPasses; ++i) {
+        module.setHistory(&history);
+        withHistory << Measure(f, 0, [&] { form.scan().RunPass(); });
+        module.setHistory(nullptr);
+        without << Measure(f, 0, [&] { form.scan().RunPass(); });
+    }
+    report.bound("scan pass, history on", Runs(withHistory), CpuDetail(withHistory));
+    report.bound("scan pass, history off", Runs(without), CpuDetail(without));
+    const Ratio on = RatioOf(withHistory), off = RatioOf(without);
+    report.goal("scan pass, history on above off", (on.ratio - off.ratio) * off.boundMs,
+                kHistoryShareGoal * off.boundMs, "ms",
+                QStringLiteral("ratio %1 against %2; goal: within %3 of the bound")
+                    .arg(on.ratio, 0, 'f', 4)
+                    .arg(off.ratio, 0, 'f', 4)
+                    .arg(kHistoryShareGoal));
 
     // As an activity of the window, so that no scan tick cuts into the unit re-read at its end.
     const Measured list = Measure(f, kListPauseMs + kUnitReadPauseMs, [&] {

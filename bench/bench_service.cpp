@@ -152,10 +152,18 @@ int main(int argc, char* argv[]) {
         report.fail(emulator.errorString());
         return report.exitCode();
     }
-    // Settings of its own, so that the run neither reads nor changes the user's.
+    // Settings and a service history of its own, so that the run neither reads nor changes the
+    // user's; the technician's name, which a first start asks for, is known already.
     QTemporaryDir config;
+    QFile settings(config.filePath(QStringLiteral("kz9-service.conf")));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write("[History]\nTechnician=bench\n") < 0) {
+        report.fail(QStringLiteral("the settings could not be written: ") + settings.errorString());
+        return report.exitCode();
+    }
+    settings.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), config.path());
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess tool;

@@ -8,7 +8,9 @@ fi
 build=$2
 out=docs/screenshots
 mkdir -p "$out"
-export XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME=$(mktemp -d) XDG_DATA_HOME=$(mktemp -d)
+# The technician's name, which the first start asks for, is known already.
+printf '[History]\nTechnician=Tess Tech\n' > "$XDG_CONFIG_HOME/kz9-service.conf"
 meter=/tmp/kz9-shot-meter-$$
 "$build/bin/kz9-emulator" --link "$meter" > /dev/null &
 emulator=$!

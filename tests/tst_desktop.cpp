@@ -219,8 +219,10 @@ bool TestDesktop::written(const QString& path) {
 }
 
 void TestDesktop::everyWindowAClickOpensIsPainted() {
-    m_tool =
-        std::make_unique<DesktopTool>(*m_desktop, QStringList{"--port", "COM1=" + m_meter->devicePath()});
+    // Without a service history: its questions (the technician's name, the meter as found) are the
+    // service record suite's.
+    m_tool = std::make_unique<DesktopTool>(
+        *m_desktop, QStringList{"--port", "COM1=" + m_meter->devicePath(), "--no-history"});
     QVERIFY(m_tool->isRunning());
     const QString config = m_files.filePath("meter.cfg");
     const QString workbook = m_files.filePath("run.xls");

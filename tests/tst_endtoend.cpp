@@ -9,10 +9,16 @@
 #include <sys/types.h>
 
 namespace {
-// The tool as a desktop shortcut starts it on the meter, with settings of its own.
+// The tool as a desktop shortcut starts it on the meter, with settings and a service history of its
+// own; the technician's name was given at an earlier start.
 bool StartConnected(QProcess& tool, const EmulatorProcess& meter, const QTemporaryDir& config) {
+    QFile settings(config.filePath("kz9-service.conf"));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write("[History]\nTechnician=Tess Tech\n") < 0)
+        return false;
+    settings.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_DATA_HOME", config.path());
     tool.setProcessEnvironment(env);
     tool.start(KZ9_SERVICE_PATH, {"--port", "COM4=" + meter.devicePath(), "--connect"});
     return tool.waitForStarted();

@@ -154,6 +154,7 @@ class TestHistory : public QObject {
 private slots:
     void fileIsOwnerOnlyWalAtThePresentVersion();
     void fileOfALaterVersionIsLeftAlone();
+    void firstVersionFileGainsFollowUps();
     void aNewSerialStartsANewVisit();
     void recordsCarryTheirFields();
     void noPasswordReachesTheFile();
@@ -213,6 +214,56 @@ void TestHistory::fileOfALaterVersionIsLeftAlone() {
     QCOMPARE(outside.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchemaVersion() + 1);
     QCOMPARE(
         outside.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'visits'")).toInt(), 0);
+}
+
+// A file the first version wrote keeps its records and takes follow-ups of sets, which fold into
+// their set: its outcome is the latest follow-up's, its read-back the latest one given, masked.
+void TestHistory::firstVersionFileGainsFollowUps() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    WriteSampleHistory(path);
+    {
+        OutsideConnection outside(path);
+        QVERIFY(outside.run(QStringLiteral("DROP TABLE set_follow_ups")));
+        QVERIFY(outside.run(QStringLiteral("PRAGMA user_version = 1")));
+    }
+    History history(HistoryChoice{false, path});
+    const qint64 visit = history.beginVisit(Visit(QStringLiteral("KZ9-004711")));
+    QVERIFY(visit > 0);
+    {
+        OutsideConnection outside(path);
+        QCOMPARE(outside.value(QStringLiteral("PRAGMA user_version")).toInt(), HistorySchemaVersion());
+    }
+    history.noteRead(29, QStringLiteral("2.500000"));
+    const qint64 cutoff =
+        history.recordSet(Set(29, QStringLiteral(".7"), std::nullopt, SetOrigin::Edit, SetOutcome::Sent));
+    const qint64 login = history.recordSet(
+        Set(24, QStringLiteral("Xq9Lp2Zt"), std::nullopt, SetOrigin::Login, SetOutcome::Sent));
+    const qint64 silent =
+        history.recordSet(Set(40, QStringLiteral(".3"), std::nullopt, SetOrigin::Edit, SetOutcome::Sent));
+    QVERIFY(cutoff > 0 && login > 0 && silent > 0);
+    QVERIFY(history.recordFollowUp({cutoff, 29, SetOutcome::Accepted, QStringLiteral("0.700000")}) > 0);
+    QVERIFY(history.recordFollowUp({cutoff, 29, SetOutcome::ReadBackDiffers, QStringLiteral("0.600000")}) >
+            0);
+    QVERIFY(history.recordFollowUp({login, 24, SetOutcome::Accepted, QStringLiteral("Xq9Lp2Zt")}) > 0);
+    QVERIFY(history.recordFollowUp({cutoff, 29, SetOutcome::NoReply, std::nullopt}) > 0);
+
+    const QList<SetEntry> sets = HistoryQueries(history.database()).setsOf(visit);
+    QCOMPARE(sets.size(), 3);
+    QCOMPARE(sets[0].record.before, std::optional<QString>(QStringLiteral("2.500000")));
+    QCOMPARE(sets[0].record.readBack, std::optional<QString>(QStringLiteral("0.600000")));
+    QCOMPARE(sets[0].record.outcome, SetOutcome::NoReply);
+    QCOMPARE(sets[1].record.readBack, std::optional<QString>(QStringLiteral("****")));
+    QCOMPARE(sets[1].record.outcome, SetOutcome::Accepted);
+    QCOMPARE(sets[2].record.readBack, std::nullopt); // nothing followed: as it left the link
+    QCOMPARE(sets[2].record.outcome, SetOutcome::Sent);
+    // The read-back is what the meter holds: the before of the next set of the index.
+    history.recordSet(Set(29, QStringLiteral(".8"), std::nullopt, SetOrigin::Edit, SetOutcome::Sent));
+    QCOMPARE(HistoryQueries(history.database()).setsOf(visit, {29, {}}).last().record.before,
+             std::optional<QString>(QStringLiteral("0.600000")));
+    const TrailCheck check = VerifyTrail(history.database());
+    QVERIFY2(check.intact, qPrintable(check.problem));
+    QCOMPARE(check.entries, qint64(8 + 1 + 3 + 4 + 1));
 }
 
 void TestHistory::aNewSerialStartsANewVisit() {

@@ -137,11 +137,13 @@ int main(int argc, char* argv[]) {
             meterPort = option.mid(3, option.indexOf(QLatin1Char('=')) - 3).toInt();
     }
     QtPrompts prompts;
+    // The service history of this run, which outlives the link that records into it; the main
+    // window's load opens its file.
+    History history(*historyChoice);
     Module1 module(&prompts, &settings, &ports);
     UseFileSelectWindow(module);
     module.FactoryMode = parser.isSet(factoryOption);
-    // The service history of this run; its file is opened by the first record.
-    History history(*historyChoice);
+    module.setHistory(&history);
     // The History window and the service report, offered by the main window.
     ServiceRecord serviceRecord(module, history);
 
@@ -162,6 +164,7 @@ int main(int argc, char* argv[]) {
         });
         Form_unit_select::InstallOn(form1);
         serviceRecord.installOn(form1);
+        serviceRecord.setHooks(ServiceRecord::ToolHooks(form1));
     });
     // Closing the port choice window instead of OK ends the program.
     QObject::connect(&startup, &Startup::cancelled, &app, &QCoreApplication::quit, Qt::QueuedConnection);

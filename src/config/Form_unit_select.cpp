@@ -5,6 +5,7 @@
 #include "ConfigFile.h"
 #include "ConfigFiles.h"
 #include "ConfigLayout.h"
+#include "ConfigSnapshot.h"
 #include "Form1.h"
 #include "FormBuilder.h"
 #include "Form_cal.h"
@@ -252,6 +253,10 @@ void Form_unit_select::Load() {
     if (m_form1)
         m_form1->Command_configure->setText(kConfigureCaption);
     ConfigIndexList = BuildConfigIndexList();
+    // The meter as found, before anything on the screen changes it.
+    OfferAsFound(m_module, this, [this] { return isOpen(); });
+    if (!isOpen())
+        return;
     Timer1.start();
 }
 

@@ -97,6 +97,7 @@ void SelectionLists::chosen(const ListBehaviour& list, int position) {
     // The event waits while QComboBox is still inside the change that raised it; a screen closed
     // meanwhile must outlive that change.
     const WindowHold window(m_screen);
+    const HistoryOrigin origin(m_screen.module(), SetOrigin::List);
     runChosen(list, position);
 }
 

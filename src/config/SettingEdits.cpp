@@ -348,6 +348,7 @@ void SettingEdits::run(const SettingEdit& m) {
     }
 
     const LinkHold hold(module);
+    const HistoryOrigin origin(module, SetOrigin::Edit);
     QString reply;
     bool answered = module.Exchange(setRequest, reply);
     if (!alive())

@@ -189,6 +189,7 @@ void Form_cal::editPoint() {
     if (!isOpen() || isBusy())
         return;
     HandlerScope scope(*this);
+    const HistoryOrigin origin(m_module, SetOrigin::Curve);
     const int line = MSFlexGrid1->RowSel();
     const int col = MSFlexGrid1->ColSel();
     // The header line has no point: its index would be another setting of the meter.
@@ -215,6 +216,7 @@ void Form_cal::editTemperature() {
     if (!isOpen() || isBusy())
         return;
     HandlerScope scope(*this);
+    const HistoryOrigin origin(m_module, SetOrigin::Curve);
     const QString prompt = QStringLiteral("Reference Temperature in Deg C");
     const QString typed =
         m_module.prompts().InputBox(prompt, QStringLiteral("Enter reference Temperature in Deg C:"));

@@ -183,6 +183,7 @@ void Form_rs485::chosen(const BusList& member, int position) {
         return;
     }
     HandlerScope scope(*this);
+    const HistoryOrigin origin(m_module, SetOrigin::Rs485);
     const QString set =
         QStringLiteral("S %1 ").arg(member.index) + SignedNumberText(position) + QLatin1Char('\r');
     if (const std::optional<QString> reply =
@@ -194,6 +195,7 @@ void Form_rs485::editAddress() {
     if (!isOpen() || m_loading || isBusy())
         return;
     HandlerScope scope(*this);
+    const HistoryOrigin origin(m_module, SetOrigin::Rs485);
     const QString prompt = QStringLiteral("Enter Meter address");
     const QString typed = m_module.prompts().InputBox(prompt, QStringLiteral("Meter Address"));
     if (typed.isEmpty() || !isOpen())

@@ -50,8 +50,8 @@ TrailCheck Bad(qint64 seq, const QString& problem) {
 }
 } // namespace
 
-const std::array<TrailTable, 5>& TrailTables() {
-    static const std::array<TrailTable, 5> tables{{
+const std::array<TrailTable, 6>& TrailTables() {
+    static const std::array<TrailTable, 6> tables{{
         {TrailKind::Visit,
          QStringLiteral("visit"),
          QStringLiteral("visits"),
@@ -78,6 +78,11 @@ const std::array<TrailTable, 5>& TrailTables() {
          QStringLiteral("results"),
          {QStringLiteral("at_ms"), QStringLiteral("visit"), QStringLiteral("procedure"),
           QStringLiteral("figures")}},
+        {TrailKind::SetFollowUp,
+         QStringLiteral("set follow-up"),
+         QStringLiteral("set_follow_ups"),
+         {QStringLiteral("at_ms"), QStringLiteral("visit"), QStringLiteral("set_seq"),
+          QStringLiteral("outcome"), QStringLiteral("value_read_back")}},
     }};
     return tables;
 }

@@ -14,7 +14,7 @@
 // its own content, so an entry changed, removed or put in outside the tool breaks the chain there.
 // The last sequence number and hash are also kept apart (trail_head), so that removing the newest
 // entries shows too.
-enum class TrailKind : quint8 { Visit, VisitEnd, Set, Snapshot, Result };
+enum class TrailKind : quint8 { Visit, VisitEnd, Set, Snapshot, Result, SetFollowUp };
 
 struct TrailTable {
     TrailKind kind;
@@ -24,7 +24,7 @@ struct TrailTable {
     QStringList columns;
 };
 
-const std::array<TrailTable, 5>& TrailTables();
+const std::array<TrailTable, 6>& TrailTables();
 const TrailTable& TrailTableOf(TrailKind kind);
 
 // The hash of an entry. Each field goes in with its type and, for a text, its length first, so no two

@@ -141,6 +141,16 @@ qint64 History::recordSet(const SetRecord& record) {
     return seq;
 }
 
+qint64 History::recordFollowUp(const SetFollowUp& followUp) {
+    const int index = followUp.index;
+    const qint64 seq =
+        append(TrailKind::SetFollowUp, {Now(), m_visit, followUp.set, OutcomeText(followUp.outcome),
+                                        Text(Masked(index, followUp.readBack))});
+    if (followUp.readBack)
+        noteRead(index, *followUp.readBack);
+    return seq;
+}
+
 qint64 History::recordSnapshot(SnapshotKind kind, const QList<SnapshotLine>& lines, const QString& fileName) {
     QJsonArray rows;
     for (const SnapshotLine& line : lines) {

@@ -46,6 +46,9 @@ public:
     void noteRead(int index, const QString& value);
     // Returns the record's sequence number, 0 when nothing was recorded.
     qint64 recordSet(const SetRecord& record);
+    // What followed a set recorded as SetOutcome::Sent; a value read back is noted as the index's
+    // value. 0 when nothing was recorded.
+    qint64 recordFollowUp(const SetFollowUp& followUp);
     qint64 recordSnapshot(SnapshotKind kind, const QList<SnapshotLine>& lines, const QString& fileName = {});
     qint64 recordResult(const QString& procedure, const QJsonObject& figures);
 

@@ -131,20 +131,25 @@ std::optional<VisitSummary> HistoryQueries::visit(qint64 visit) const {
 }
 
 QList<SetEntry> HistoryQueries::setsOf(qint64 visit, const SetFilter& filter) const {
-    QString sql =
-        QStringLiteral("SELECT seq, visit, at_ms, idx, name, value_before, value_written, value_read_back, "
-                       "outcome, origin, origin_detail FROM set_records WHERE visit = ?");
+    // A set recorded as it left the link takes its outcome from its latest follow-up and its
+    // read-back from the latest follow-up that holds one.
+    QString sql = QStringLiteral(
+        "SELECT s.seq, s.visit, s.at_ms, s.idx, s.name, s.value_before, s.value_written, "
+        "COALESCE((SELECT f.value_read_back FROM set_follow_ups f WHERE f.set_seq = s.seq AND "
+        "f.value_read_back IS NOT NULL ORDER BY f.seq DESC LIMIT 1), s.value_read_back), "
+        "COALESCE((SELECT f.outcome FROM set_follow_ups f WHERE f.set_seq = s.seq ORDER BY f.seq DESC "
+        "LIMIT 1), s.outcome), s.origin, s.origin_detail FROM set_records s WHERE s.visit = ?");
     QVariantList values{visit};
     if (filter.index) {
-        sql += QStringLiteral(" AND idx = ?");
+        sql += QStringLiteral(" AND s.idx = ?");
         values.append(*filter.index);
     }
     if (filter.origin) {
-        sql += QStringLiteral(" AND origin = ?");
+        sql += QStringLiteral(" AND s.origin = ?");
         values.append(OriginText(*filter.origin));
     }
     QList<SetEntry> sets;
-    EachRow(m_db, sql + QStringLiteral(" ORDER BY seq"), values, [&](const QSqlQuery& q) {
+    EachRow(m_db, sql + QStringLiteral(" ORDER BY s.seq"), values, [&](const QSqlQuery& q) {
         SetEntry entry{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), {}};
         SetRecord& r = entry.record;
         r.index = q.value(3).toInt();

@@ -39,6 +39,14 @@ const std::vector<Step>& Steps() {
             "ORDER BY at_ms DESC, seq DESC LIMIT 1) AS model, "
             "MAX(at_ms) AS last_visit_ms, COUNT(*) AS visit_count FROM visits GROUP BY serial",
         },
+        // 2: a set is recorded as it leaves the link; the meter's answer and the flow's read-back
+        // follow it as entries of their own.
+        {
+            "CREATE TABLE set_follow_ups (seq INTEGER PRIMARY KEY, hash BLOB NOT NULL, at_ms INTEGER NOT "
+            "NULL, "
+            "visit INTEGER NOT NULL, set_seq INTEGER NOT NULL, outcome TEXT NOT NULL, value_read_back TEXT)",
+            "CREATE INDEX set_follow_ups_by_set ON set_follow_ups (set_seq, seq)",
+        },
     };
     return steps;
 }

@@ -15,8 +15,9 @@ constexpr std::array kOrigins{"edit",
                               "auto-calibration",
                               "4-20 mA calibration",
                               "login",
-                              "farewell"};
-constexpr std::array kOutcomes{"accepted", "different read-back", "no reply", "refused by the link"};
+                              "farewell",
+                              "not attributed"};
+constexpr std::array kOutcomes{"accepted", "different read-back", "no reply", "refused by the link", "sent"};
 constexpr std::array kSnapshotKinds{"as found", "as left", "saved to file"};
 
 template <class E, size_t N> QString TextOf(const std::array<const char*, N>& texts, E value) {

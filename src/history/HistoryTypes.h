@@ -22,6 +22,7 @@ enum class SetOrigin : quint8 {
     OutputCalibration, // the 4-20 mA calibration
     Login,             // the access password
     Farewell,          // the access level closed on leaving
+    Unattributed,      // sent by a flow that does not name itself
 };
 
 // How a set request ended.
@@ -30,6 +31,7 @@ enum class SetOutcome : quint8 {
     ReadBackDiffers, // the meter holds another value than the one written
     NoReply,         // the meter did not answer
     Refused,         // the link did not send it
+    Sent,            // sent; what followed it is in its follow-ups, if the tool lived to record one
 };
 
 enum class SnapshotKind : quint8 { AsFound, AsLeft, SavedToFile };
@@ -71,6 +73,15 @@ struct SetRecord {
     SetOutcome outcome = SetOutcome::Accepted;
     SetOrigin origin = SetOrigin::Edit;
     QString originDetail; // the file's name of a recall, the command of a maintenance step
+};
+
+// What became of a set recorded as sent: the meter's answer to it, or the flow's later read of its
+// index. Appended on its own, so that the set stays recorded whatever happens after it left.
+struct SetFollowUp {
+    qint64 set = 0; // the set record's number
+    int index = -1; // the set's index, for the password mask
+    SetOutcome outcome = SetOutcome::Accepted;
+    std::optional<QString> readBack; // none when the meter gave no value
 };
 
 struct SnapshotLine {

@@ -10,6 +10,7 @@
 #include "Form_error_list.h"
 #include "Form_traffic.h"
 #include "Form_trend.h"
+#include "History.h"
 #include "LiveScan.h"
 #include "MeterConnection.h"
 #include "Module1.h"
@@ -17,6 +18,7 @@
 #include "ParameterList.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
+#include "ServiceVisit.h"
 #include "UnitTables.h"
 
 #include <QCloseEvent>
@@ -217,6 +219,12 @@ void Form1::Load(Form_com_select* select) {
     m_variables = BuildVariableTable();
     m_parameters = BuildParameterTable();
 
+    // The history's file opens now, so that a history that is off is said at once.
+    if (History* history = m_module.history()) {
+        connect(history, &History::noticeRaised, this, &Form1::onHistoryNotice);
+        history->open();
+    }
+
     SerialPortControl& port = m_module.MSComm1();
     if (!MeterConnection::OpenMeterPort(m_module)) {
         // The port choice window closes in a moment; the main window is where the user looks.
@@ -235,7 +243,11 @@ void Form1::Load(Form_com_select* select) {
     connect(&port, &SerialPortControl::reopenFailed, this, [this](const QString& reason) {
         setLinkStatus(tr("Port COM%1 lost, reconnecting\u2026 %2").arg(m_module.ComPort).arg(reason));
     });
-    connect(&port, &SerialPortControl::portRestored, this, [this] { setLinkStatus({}); });
+    connect(&port, &SerialPortControl::portRestored, this, [this] {
+        setLinkStatus({});
+        // The meter on the line may be another one now: its own visit of the service history.
+        RunActivity([this] { ServiceVisit::Reconnected(m_module); });
+    });
     if (m_module.UseModem) {
         // The window closed by its frame cancels the dialling as well.
         MeterConnection::DialModem(m_module, {[window](const QString& text) {
@@ -257,6 +269,10 @@ void Form1::Load(Form_com_select* select) {
     m_activityRunning = true;
     MeterConnection::ReadFirmwareVersion(m_module);
     ApplyModelRows(m_parameters, m_module.FirmwareVersion);
+    m_module.audit().setNames([form = QPointer<Form1>(this)](int index) {
+        return form ? ParameterNameOf(form->m_parameters, index) : QString();
+    });
+    ServiceVisit::Begin(m_module);
     fillParameterGrid();
     Timer_init.setInterval(100);
     Timer_init.start();
@@ -288,7 +304,21 @@ void Form1::PauseTimer2(int ms) {
 }
 
 void Form1::setLinkStatus(const QString& status) {
-    setWindowTitle(status.isEmpty() ? m_title : m_title + QStringLiteral(" - ") + status);
+    m_linkStatus = status;
+    QString title = m_title;
+    for (const QString& part : {m_historyOff ? QStringLiteral("history off") : QString(), status}) {
+        if (!part.isEmpty())
+            title += QStringLiteral(" - ") + part;
+    }
+    setWindowTitle(title);
+}
+
+void Form1::onHistoryNotice(const QString& text) {
+    // Said in a box that holds nothing: the meter work goes on whatever the history does.
+    m_module.prompts().Notice(text);
+    const History* history = m_module.history();
+    m_historyOff = history && history->isOff();
+    setLinkStatus(m_linkStatus);
 }
 
 void Form1::onScanTick() {
@@ -359,6 +389,7 @@ void Form1::onTraffic() {
 
 void Form1::Login() {
     const ScanSwitch::Pause scanOff(m_scanSwitch);
+    const HistoryOrigin origin(m_module, SetOrigin::Login);
     QString password = m_module.prompts().InputBox(QStringLiteral("Please Enter password"), {}, {}, true);
     if (!MeterConnection::LogIn(m_module, password)) {
         m_module.prompts().MsgBox(QStringLiteral("No response detected"), Prompts::Buttons::OkCancel);

@@ -44,7 +44,7 @@ public:
     bool Exiting() const { return m_exiting; }
 
     // A line about the link under the window's own title (a port that could not be opened, say);
-    // the empty text leaves the title alone.
+    // the empty text leaves the title alone. A service history that is off says so there too.
     void setLinkStatus(const QString& status);
 
     // How the program ends after "Exit"; the application ends the process, tests record it.
@@ -133,6 +133,7 @@ private:
     void onTrend();
     void onTraffic();
     void Login();
+    void onHistoryNotice(const QString& text);
 
     Module1& m_module;
     VariableTable m_variables;
@@ -152,4 +153,6 @@ private:
     bool m_exiting = false;
     ScanSwitch m_scanSwitch{Timer3};
     QString m_title;
+    QString m_linkStatus;
+    bool m_historyOff = false;
 };

@@ -79,6 +79,7 @@ void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEd
     // A password typed into its cell would stay on screen; the cell shows it masked.
     m_grid.setTextMatrix(line, column, secret ? QString(value.size(), QLatin1Char('*')) : value);
     m_module.MSComm1().setInputLen(0);
+    const HistoryOrigin origin(m_module, SetOrigin::Edit);
     QString reply;
     m_module.TransactSettled(ParameterValue::SetRequest(index, value), reply);
     ReadParameterRow(index, row);

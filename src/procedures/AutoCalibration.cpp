@@ -4,7 +4,9 @@
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
+#include "ServiceVisit.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 
 #include <array>
@@ -29,19 +31,20 @@ struct AutoCalibrationMember {
     const char* label;
     const char* suffix;
     bool measuredGates; // no reply to the measurement stops the member (else the present value's read)
+    const char* name;   // in the service history
 };
 
 namespace {
 
 const std::array<AutoCalibrationMember, 4> kMembers{{
     {"Command_tsicalc", Derivation::MeterOverEntered, "Enter actual TSI voltage", "Calculate TSI ratio",
-     "R 117\r", 126, "Text_tsi_ratio", "TsiRatio=", "", true},
+     "R 117\r", 126, "Text_tsi_ratio", "TsiRatio=", "", true, "TSI ratio"},
     {"Command_adcf_calc", Derivation::EnteredOverMeter, "Enter actual CVS voltage", "Calculate CSV factor",
-     "R 015\r", 47, "Text_adc_factor", "AdcF=", "", false},
+     "R 015\r", 47, "Text_adc_factor", "AdcF=", "", false, "ADC factor"},
     {"Command_hiressmpl", Derivation::Sample, nullptr, nullptr, "R 120\r", 109, "Text_hires",
-     "Hi res=", " Ohm", true},
+     "Hi res=", " Ohm", true, "high resistance point"},
     {"Command_loressmpl", Derivation::Sample, nullptr, nullptr, "R 120\r", 110, "Text_lores",
-     "Lo res=", " Ohm", true},
+     "Lo res=", " Ohm", true, "low resistance point"},
 }};
 
 const char* const kDefaultRatioOffer = "Cannot calculate new Tsi ratio because Tsi volt is zero, do you want "
@@ -90,6 +93,11 @@ void AutoCalibration::run(const AutoCalibrationMember& m) {
     }
 
     const LinkHold hold(module);
+    const HistoryOrigin origin(module, SetOrigin::AutoCalibration, QLatin1String(m.name));
+    QJsonObject figures{{QStringLiteral("calculation"), QLatin1String(m.name)},
+                        {QStringLiteral("index"), m.index}};
+    if (m.prompt)
+        figures.insert(QStringLiteral("entered"), entered);
     QString reply;
     const bool measuredArrived = module.Exchange(QLatin1String(m.measuredRequest), reply);
     if (!alive())
@@ -101,6 +109,7 @@ void AutoCalibration::run(const AutoCalibrationMember& m) {
     }
     const QString measuredText = reply.mid(5);
     const double measured = LeadingNumber(measuredText);
+    figures.insert(QStringLiteral("measured"), measuredArrived ? QJsonValue(measured) : QJsonValue());
 
     std::optional<QString> newValue;
     if (m.derivation == Derivation::Sample) {
@@ -116,6 +125,7 @@ void AutoCalibration::run(const AutoCalibrationMember& m) {
         if (!alive())
             return;
         const double present = LeadingNumber(reply.mid(5));
+        figures.insert(QStringLiteral("present"), presentArrived ? QJsonValue(present) : QJsonValue());
         if (m.derivation == Derivation::MeterOverEntered) {
             if (!presentArrived) {
                 prompts.MsgBox(
@@ -157,6 +167,10 @@ void AutoCalibration::run(const AutoCalibrationMember& m) {
     if (!alive())
         return;
     const bool readBack = module.Exchange(valueRequest, reply);
+    figures.insert(QStringLiteral("written"), *newValue);
+    figures.insert(QStringLiteral("read back"),
+                   readBack ? QJsonValue(LeadingNumber(reply.mid(5))) : QJsonValue());
+    ServiceVisit::RecordResult(module, QStringLiteral("auto-calibration"), figures);
     if (!alive())
         return;
     auto* box = screen.window()->findChild<QLineEdit*>(QLatin1String(m.box));

@@ -1,7 +1,9 @@
 #include "ConfigFiles.h"
 
+#include "ConfigSnapshot.h"
 #include "ConfigTransfer.h"
 #include "Form_cfg_compare.h"
+#include "History.h"
 #include "LinkHold.h"
 #include "Module1.h"
 #include "NumberText.h"
@@ -181,13 +183,15 @@ void ConfigFiles::Save() {
     auto* textfile = screen.window()->findChild<QLineEdit*>(QStringLiteral("Textfile"));
     textfile->show();
     int unanswered = 0;
-    const bool read = ReadConfigIndexes(module, indexes, [&](int, bool answered, const QString& reply) {
+    QList<SnapshotLine> snapshot;
+    const bool read = ReadConfigIndexes(module, indexes, [&](int index, bool answered, const QString& reply) {
         if (!answered)
             ++unanswered;
         // A screen closed meanwhile ends the save; the unfinished file is dropped.
         if (!alive())
             return false;
         file.writeLine(reply);
+        snapshot.append(SnapshotLineOf(index, answered, reply));
         textfile->setText(ShownConfigLine(reply));
         // Lets the window show the line, and the live readings take their turn: a save does not
         // hold the link between its reads.
@@ -202,6 +206,8 @@ void ConfigFiles::Save() {
         prompts.MsgBox(NotSavedText(name, file.error()));
         return;
     }
+    if (History* history = module.audit().recording())
+        history->recordSnapshot(SnapshotKind::SavedToFile, snapshot, name);
     if (unanswered > 0)
         prompts.MsgBox(UnansweredText(name, unanswered, int(indexes.size())));
 }
@@ -217,9 +223,10 @@ void ConfigFiles::Recall() {
         return;
 
     std::optional<LinkHold> hold(std::in_place, module);
-    const std::optional<QList<ConfigLine>> lines = ChooseLines(module, alive, RecallQuestion, indexes).second;
+    const auto [name, lines] = ChooseLines(module, alive, RecallQuestion, indexes);
     if (!lines)
         return;
+    const HistoryOrigin origin(module, SetOrigin::Recall, QDir::toNativeSeparators(name));
 
     auto* textfile = screen.window()->findChild<QLineEdit*>(QStringLiteral("Textfile"));
     screen.EnableWaitFlashMessage();
@@ -259,7 +266,7 @@ void ConfigFiles::Compare() {
         m_compareTable->close();
     m_compareTable = new Form_cfg_compare(name, *rows, screen.window());
     connect(m_compareTable, &Form_cfg_compare::writeAsked, this,
-            [this] { runExclusive([this] { WriteDiffering(); }); });
+            [this, file = name] { runExclusive([this, &file] { WriteDiffering(file); }); });
     m_compareTable->show();
     m_compareTable->raise();
 }
@@ -287,7 +294,7 @@ std::optional<QList<CompareRow>> ConfigFiles::readRows(const QList<ConfigLine>& 
     return rows;
 }
 
-void ConfigFiles::WriteDiffering() {
+void ConfigFiles::WriteDiffering(const QString& fileName) {
     ConfigScreen& screen = m_screen;
     Module1& module = screen.module();
     const ScreenAlive alive(screen, this);
@@ -308,6 +315,7 @@ void ConfigFiles::WriteDiffering() {
     table->Command_write->setEnabled(false);
     {
         const LinkHold hold(module);
+        const HistoryOrigin origin(module, SetOrigin::Recall, QDir::toNativeSeparators(fileName));
         for (const int i : differing) {
             const CompareRow row = table->rows().at(i);
             const std::optional<ScreenLineWritten> written = WriteScreenLine(module, alive, row.line);

@@ -39,7 +39,8 @@ private:
     void Save();
     void Recall();
     void Compare();
-    void WriteDiffering();
+    // fileName: the compared file's, which the service history names the writes by.
+    void WriteDiffering(const QString& fileName);
     // The lines read from the meter as the compare table's rows, the link held and the screen's
     // progress bar showing how far; nothing when the screen closed meanwhile.
     std::optional<QList<CompareRow>> readRows(const QList<ConfigLine>& lines);

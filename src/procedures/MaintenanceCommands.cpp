@@ -3,6 +3,7 @@
 #include "LinkHold.h"
 #include "Module1.h"
 #include "Prompts.h"
+#include "ServiceVisit.h"
 
 #include <array>
 #include <optional>
@@ -64,13 +65,20 @@ void MaintenanceCommands::run(const MaintenanceCommand& command) {
         !alive())
         return;
 
+    const auto* button = screen.window()->findChild<QPushButton*>(QLatin1String(command.button));
+    const QString name = button ? button->text() : QLatin1String(command.button);
     QString reply;
     bool answered = false;
     {
         // A live reading nested in the wait would take the reply for its own.
         const LinkHold exchange(module);
+        const HistoryOrigin origin(module, SetOrigin::Maintenance, name);
         answered = module.Exchange(QStringLiteral("S 57 %1\r").arg(command.code), reply);
     }
+    ServiceVisit::RecordResult(module, QStringLiteral("maintenance command"),
+                               {{QStringLiteral("command"), name},
+                                {QStringLiteral("code"), command.code},
+                                {QStringLiteral("answered"), answered}});
     if (!alive())
         return;
     if (!answered) {

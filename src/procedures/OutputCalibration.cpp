@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
+#include "ServiceVisit.h"
 #include "VoltmeterDialogue.h"
 
 #include <QLineEdit>
@@ -128,7 +129,10 @@ private:
     enum class Outcome { Done, Failed, Closed };
 
     Outcome runSection(const CalibrationSection& section);
-    Outcome adjust(const OutputAdjustment& point, double firstReading);
+    Outcome adjust(const CalibrationSection& section, const OutputAdjustment& point, double firstReading);
+    // A point's figures in the service history.
+    void recordPoint(const CalibrationSection& section, const OutputAdjustment& point, qint64 finalCount,
+                     int iterations, double lastReading, const char* result);
     // One reading in the point's range; false when the screen closed meanwhile. A reading outside
     // the range is told to the user and counts as 0 V, as does no answer at all.
     bool read(const OutputAdjustment& point, double& volts);
@@ -204,9 +208,11 @@ CalibrationRun::Outcome CalibrationRun::runSection(const CalibrationSection& sec
         double reading = 0;
         if (!read(point, reading))
             return Outcome::Closed;
-        if (point.highPoint ? reading < point.target : reading > point.target)
+        if (point.highPoint ? reading < point.target : reading > point.target) {
+            recordPoint(section, point, point.setupCount, 0, reading, "cannot be adjusted");
             return fail(point.cannotAdjust) ? Outcome::Failed : Outcome::Closed;
-        const Outcome outcome = adjust(point, reading);
+        }
+        const Outcome outcome = adjust(section, point, reading);
         if (outcome == Outcome::Failed)
             return fail(point.couldNotCalibrate) ? Outcome::Failed : Outcome::Closed;
         if (outcome == Outcome::Closed)
@@ -215,18 +221,22 @@ CalibrationRun::Outcome CalibrationRun::runSection(const CalibrationSection& sec
     return Outcome::Done;
 }
 
-CalibrationRun::Outcome CalibrationRun::adjust(const OutputAdjustment& point, double firstReading) {
+CalibrationRun::Outcome CalibrationRun::adjust(const CalibrationSection& section,
+                                               const OutputAdjustment& point, double firstReading) {
     showWait(point.freshWaitText ? kPleaseWait : QString());
     qint64 previousCount = point.setupCount;
     double previousVolts = firstReading;
     qint64 count = point.startCount;
     Outcome outcome = Outcome::Failed;
-    for (int iteration = 1; iteration <= point.iterations; ++iteration) {
+    int iteration = 1;
+    double volts = firstReading;
+    for (; iteration <= point.iterations; ++iteration) {
         // Only counts the converter has are ever sent.
         count = std::clamp<qint64>(count, 0, kTopCount);
-        double volts = 0;
-        if (!send(SetRequest(point.countIndex, count)) || !read(point, volts))
+        if (!send(SetRequest(point.countIndex, count)) || !read(point, volts)) {
+            recordPoint(section, point, count, iteration, volts, "stopped");
             return Outcome::Closed;
+        }
         showWait(QStringLiteral("PLEASE WAIT, Output = ") + SignedNumberText(volts));
         const std::optional<qint64> next = NextCount(point, count, previousCount, volts, previousVolts);
         if (next && *next == count && iteration >= point.unchangedStopFrom) {
@@ -245,7 +255,23 @@ CalibrationRun::Outcome CalibrationRun::adjust(const OutputAdjustment& point, do
     }
     if (m_waitBox)
         m_waitBox->hide();
+    recordPoint(section, point, count, std::min(iteration, point.iterations), volts,
+                outcome == Outcome::Done ? "calibrated" : "not calibrated");
     return outcome;
+}
+
+void CalibrationRun::recordPoint(const CalibrationSection& section, const OutputAdjustment& point,
+                                 qint64 finalCount, int iterations, double lastReading, const char* result) {
+    ServiceVisit::RecordResult(m_module, QStringLiteral("4-20 mA calibration"),
+                               {{QStringLiteral("output"), QLatin1String(section.title)},
+                                {QStringLiteral("point"), QStringLiteral("%1 mA").arg(point.simulatedValue)},
+                                {QStringLiteral("index"), point.countIndex},
+                                {QStringLiteral("target V"), point.target},
+                                {QStringLiteral("start count"), point.startCount},
+                                {QStringLiteral("final count"), finalCount},
+                                {QStringLiteral("iterations"), iterations},
+                                {QStringLiteral("last reading V"), lastReading},
+                                {QStringLiteral("result"), QLatin1String(result)}});
 }
 
 bool CalibrationRun::read(const OutputAdjustment& point, double& volts) {
@@ -311,5 +337,6 @@ void OutputCalibration::run() {
     // The window owns the voltmeter's port: it stays until the run has put everything back.
     const WindowHold window(m_screen);
     const LinkHold link(m_screen.module());
+    const HistoryOrigin origin(m_screen.module(), SetOrigin::OutputCalibration);
     CalibrationRun(m_screen, this, *port).run();
 }

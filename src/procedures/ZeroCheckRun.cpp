@@ -4,6 +4,7 @@
 #include "Module1.h"
 #include "NumberText.h"
 #include "Prompts.h"
+#include "ServiceVisit.h"
 
 #include <QPointer>
 
@@ -56,6 +57,7 @@ void ZeroCheckRun::run(const ZeroCheckMode& mode) {
     const ScreenAlive alive(screen, this);
     const QPointer<QPushButton> button = screen.window()->findChild<QPushButton*>(QLatin1String(mode.button));
     const LinkHold hold(module);
+    const HistoryOrigin origin(module, SetOrigin::ZeroCheck, QLatin1String(mode.caption));
 
     // One read of the run; false when the meter did not answer, which ends the run: a silent meter
     // must not end it with a result of 0.
@@ -115,4 +117,10 @@ void ZeroCheckRun::run(const ZeroCheckMode& mode) {
             break;
     }
     show(DoneCaption(mode, value));
+    ServiceVisit::RecordResult(
+        module, QStringLiteral("zero check"),
+        {{QStringLiteral("mode"), QLatin1String(mode.caption)},
+         {QStringLiteral("value"), value},
+         {QStringLiteral("unit"), mode.isSet ? QStringLiteral("V") : QStringLiteral("%")},
+         {QStringLiteral("shown"), DoneCaption(mode, value)}});
 }

@@ -148,7 +148,7 @@ Form_history::Form_history(Module1& module, History& history, HistoryWindowHooks
     for (FlexGrid* grid : {Grid_meters, Grid_visits})
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     QList<std::pair<QString, qint64>> origins{{QStringLiteral("Anything"), kAll}};
-    for (int origin = 0; origin <= int(SetOrigin::Farewell); ++origin)
+    for (int origin = 0; origin <= int(SetOrigin::Unattributed); ++origin)
         origins.append({OriginText(SetOrigin(origin)), origin});
     FillList(*Combo_origin, origins, kAll);
 

@@ -1,10 +1,12 @@
 #include "ServiceRecord.h"
 
+#include "ConfigSnapshot.h"
 #include "Form1.h"
 #include "Form_history.h"
 #include "History.h"
 #include "Module1.h"
 #include "Prompts.h"
+#include "ServiceVisit.h"
 #include "VisitFiles.h"
 
 #include <QPushButton>
@@ -20,6 +22,18 @@ void ServiceRecord::setHooks(HistoryWindowHooks hooks) {
     m_hooks = std::move(hooks);
     if (m_window)
         m_window->setHooks(m_hooks);
+}
+
+HistoryWindowHooks ServiceRecord::ToolHooks(Form1& form1) {
+    Module1& module = form1.module();
+    return {[&form1, &module](SnapshotKind kind) {
+                // Never inside another flow's exchange: it would take that exchange's reply.
+                module.WhenLinkFree(&form1, [&form1, &module, kind] {
+                    form1.RunActivity([&module, kind] { RecordConfigSnapshot(module, kind, nullptr); });
+                });
+            },
+            [&module] { return ServiceVisit::Technician(module.settings()); },
+            [&module](const QString& name) { ServiceVisit::SetTechnician(module.settings(), name); }};
 }
 
 void ServiceRecord::installOn(Form1& form1) {

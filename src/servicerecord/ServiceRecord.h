@@ -21,6 +21,11 @@ public:
 
     // What the window asks of the link and the settings; the window open now gets them too.
     void setHooks(HistoryWindowHooks hooks);
+    // Those of the tool on its meter: a snapshot reads the configuration file's indexes, once no
+    // exchange is in progress, as an activity of the main window, so that the live scan keeps off
+    // the link meanwhile (its progress bar a window of its own, which a closed History window does
+    // not take along); the technician's name is the settings'.
+    static HistoryWindowHooks ToolHooks(Form1& form1);
     // Connects the main window's "History" and "Service report…" buttons.
     void installOn(Form1& form1);
 

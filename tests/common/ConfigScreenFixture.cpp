@@ -28,9 +28,12 @@ int LastSetValue(const QStringList& requests, int index) {
 }
 
 OpenScreenFixture::OpenScreenFixture(const QStringList& emulatorArgs, const QStringList& controls,
-                                     bool factory, EmulatorProcess::Pacing pacing)
+                                     bool factory, EmulatorProcess::Pacing pacing,
+                                     const std::function<void(OpenScreenFixture&)>& beforeConnect)
     : MainWindowFixture(emulatorArgs, false, pacing) {
     module->FactoryMode = factory;
+    if (beforeConnect)
+        beforeConnect(*this);
     if (!connectWith(controls))
         return;
     module->AccessLevel = 2;

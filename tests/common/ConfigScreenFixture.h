@@ -23,10 +23,12 @@ int LastSetValue(const QStringList& requests, int index);
 
 // The configuration screen opened on a loaded main window at access level 2. Its live readings
 // are stopped once it has opened, so that the meter's log holds only what a test causes.
+// beforeConnect readies the module before the port choice's OK (a service history, say).
 struct OpenScreenFixture : MainWindowFixture {
     explicit OpenScreenFixture(const QStringList& emulatorArgs = {}, const QStringList& controls = {},
                                bool factory = false,
-                               EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast);
+                               EmulatorProcess::Pacing pacing = EmulatorProcess::Pacing::Fast,
+                               const std::function<void(OpenScreenFixture&)>& beforeConnect = {});
 
     bool ready() const { return screen && screen->isOpen(); }
 

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QtDebug>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int kStartTimeoutMs = 5000;
@@ -34,6 +37,8 @@ EmulatorProcess::EmulatorProcess(const QStringList& arguments, Pacing pacing) {
     if (pacing == Pacing::Fast)
         args << QStringLiteral("--fast");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test process killed outright (a helper the test kills on purpose) takes its meter with it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral(KZ9_EMULATOR_PATH), args);
     if (!m_process.waitForStarted(kStartTimeoutMs)) {
         m_error = QStringLiteral("emulator did not start: ") + m_process.errorString();

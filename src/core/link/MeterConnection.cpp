@@ -4,6 +4,7 @@
 #include "NumberText.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
+#include "ServiceVisit.h"
 
 #include <QCoreApplication>
 
@@ -86,12 +87,18 @@ bool DialModem(Module1& module, const DialView& view) {
     return connected;
 }
 
-bool ReadFirmwareVersion(Module1& module) {
+std::optional<QString> ReadFirmwareText(Module1& module) {
     QString reply;
     if (!module.Transact(QStringLiteral("R 023\r"), reply))
-        return false;
-    module.FirmwareVersion = reply.mid(4, reply.size() - 5);
-    return true;
+        return std::nullopt;
+    return reply.mid(4, reply.size() - 5);
+}
+
+bool ReadFirmwareVersion(Module1& module) {
+    const std::optional<QString> text = ReadFirmwareText(module);
+    if (text)
+        module.FirmwareVersion = *text;
+    return text.has_value();
 }
 
 std::optional<int> LogIn(Module1& module, QString& password) {
@@ -120,12 +127,16 @@ void CloseAccessLevel(Module1& module) {
 void SendFarewell(Module1& module) {
     module.RunFarewell([&module] {
         module.recorder().linkEvent(TrafficNote::Farewell);
-        module.RunFarewellSteps();
-        CloseAccessLevel(module);
+        {
+            const HistoryOrigin origin(module, SetOrigin::Farewell);
+            module.RunFarewellSteps();
+            CloseAccessLevel(module);
+        }
         if (module.UseModem)
             Write(module, QStringLiteral("ATH\r"));
         module.MSComm1().setPortOpen(false);
         module.recorder().linkEvent(TrafficNote::PortClosed);
+        ServiceVisit::End(module);
     });
 }
 

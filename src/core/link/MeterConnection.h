@@ -28,8 +28,10 @@ struct DialView {
 // is aborted and the modem hung up. True when connected.
 bool DialModem(Module1& module, const DialView& view);
 
-// "R 023": FirmwareVersion := the reply from its 5th character, without its last character.
-// Unchanged when the meter does not answer.
+// "R 023": the reply from its 5th character, without its last character; nothing when the meter
+// does not answer.
+std::optional<QString> ReadFirmwareText(Module1& module);
+// FirmwareVersion := ReadFirmwareText; unchanged when the meter does not answer.
 bool ReadFirmwareVersion(Module1& module);
 
 // "S 024 <password>", then "R 017" for the level granted, kept in AccessLevel. The level (0: the
@@ -41,7 +43,7 @@ std::optional<int> LogIn(Module1& module, QString& password);
 void CloseAccessLevel(Module1& module);
 
 // The farewell steps of a procedure still running, CloseAccessLevel, "ATH" through a modem, then
-// the port is closed. Runs after StopActivities too.
+// the port is closed and the service history's visit ends. Runs after StopActivities too.
 void SendFarewell(Module1& module);
 
 } // namespace MeterConnection

@@ -78,6 +78,7 @@ bool Module1::CheckReply(const QString& reply, QChar letter, int index) {
 }
 
 bool Module1::Transact(const QString& request, QString& reply) {
+    AuditedSet audited(m_audit, request);
     int index = 0;
     if (!CheckRequest(request, &index) || HasEmbeddedControl(request)) {
         m_recorder.requestEvent(TrafficNote::Refused, request);
@@ -97,10 +98,13 @@ bool Module1::Transact(const QString& request, QString& reply) {
     if (!wasBusy)
         WaitMs(10);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sendRequest(request, attempt == 0 ? TrafficNote::None : TrafficNote::SecondAttempt);
+        if (sendRequest(request, attempt == 0 ? TrafficNote::None : TrafficNote::SecondAttempt))
+            audited.sent();
         if (AwaitReply(reply)) {
-            if (CheckReply(reply, letter, index))
+            if (CheckReply(reply, letter, index)) {
+                audited.answered(reply);
                 return true;
+            }
             m_recorder.requestEvent(TrafficNote::EchoMismatch);
         }
     }
@@ -117,7 +121,15 @@ bool Module1::TransactSettled(const QString& request, QString& reply) {
 }
 
 bool Module1::SendRequest(const QString& request) {
-    return sendRequest(request, TrafficNote::None);
+    // A set is recorded from here to the end of the wait for its reply; one never awaited ends now.
+    m_rawSet.reset();
+    auto set = std::make_unique<AuditedSet>(m_audit, request);
+    const bool written = sendRequest(request, TrafficNote::None);
+    if (written) {
+        set->sent();
+        m_rawSet = std::move(set);
+    }
+    return written;
 }
 
 bool Module1::sendRequest(const QString& request, TrafficNote note) {
@@ -141,15 +153,18 @@ bool Module1::sendRequest(const QString& request, TrafficNote note) {
     }
     // A closed port writes nothing; the attempt then ends as a time-out like a silent meter.
     const bool written = m_comm->Output(request);
-    if (written)
+    if (written) {
         m_recorder.sent(request, note);
-    else
+        m_lastRequest = request;
+    } else
         m_recorder.requestEvent(TrafficNote::NotWritten, request);
     m_timer1.start(kReplyTimeoutMs);
     return written;
 }
 
 bool Module1::AwaitReply(QString& reply) {
+    // The raw set this wait is for; an exchange nested in the wait finds none.
+    const std::unique_ptr<AuditedSet> rawSet = std::move(m_rawSet);
     AuxReplyText.clear();
     while (!LineReady && m_timer1.isActive() && !halted()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -165,6 +180,9 @@ bool Module1::AwaitReply(QString& reply) {
     if (arrived) {
         reply = ReplyText;
         TrimAtCr(reply);
+        m_audit.replied(m_lastRequest, reply);
+        if (rawSet)
+            rawSet->answered(reply);
     }
     LineReady = kFalse;
     notifyIfFree();

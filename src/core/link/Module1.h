@@ -2,6 +2,7 @@
 
 #include "Flag16.h"
 #include "LinkRecorder.h"
+#include "SetAudit.h"
 #include "UnitState.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 
 class ComPortMap;
 class FilePicker;
+class History;
 class Prompts;
 class SerialPortControl;
 class SettingsStore;
@@ -86,6 +88,11 @@ public:
     SerialPortControl& MSComm1() { return *m_comm; }
     // What went over the link lately, for the traffic window.
     LinkRecorder& recorder() { return m_recorder; }
+    // The service history of this run, which every set request leaving the link is recorded in;
+    // none: nothing is recorded.
+    void setHistory(History* history) { m_audit.setHistory(history); }
+    History* history() const { return m_audit.history(); }
+    SetAudit& audit() { return m_audit; }
     QTimer& Timer1() { return m_timer1; }
     QTimer& Timer_wait() { return m_timerWait; }
     Prompts& prompts() { return *m_prompts; }
@@ -112,6 +119,8 @@ public:
     // Access and configuration screen state.
     int AccessLevel = 0;
     bool NanDetectOff = false;
+    // The service history's visit whose configuration as found was offered or recorded.
+    qint64 AsFoundVisit = 0;
     Flag16 TwoCurveModel = kFalse;
     int ActiveGasCurve = 0;
     Flag16 ListChangeBusy = kFalse;
@@ -142,6 +151,11 @@ private:
     QTimer m_timer1;
     QTimer m_timerWait;
     LinkRecorder m_recorder;
+    SetAudit m_audit;
+    // A set sent by SendRequest, recorded until the end of the wait for its reply.
+    std::unique_ptr<AuditedSet> m_rawSet;
+    // The request last written, which a line arriving now answers.
+    QString m_lastRequest;
     FilePickerMaker m_makeFilePicker;
     std::unique_ptr<FilePicker> m_filePicker;
     int m_linkHolds = 0;
