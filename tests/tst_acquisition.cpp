@@ -439,7 +439,7 @@ void TestAcquisition::limitsRefused() {
     QVERIFY2(f.prompts.done(), qPrintable(f.prompts.report()));
     f.emulator.clearLog();
     QCOMPARE(f.acq().state(), Acquisition::State::Idle);
-    QVERIFY(!f.module->fileSelect().isVisible());
+    QVERIFY(!FileSelectWindow(*f.module).isVisible());
     QVERIFY(!f.form().Command_trend->isEnabled());
     QTest::qWait(600);
     QCOMPARE(f.requests(), QStringList{});

@@ -78,7 +78,7 @@ struct FilesFixture : OpenScreenFixture {
     }
 
     bool ready() const { return OpenScreenFixture::ready() && !screen->ConfigIndexList.isEmpty(); }
-    Form_file_select& picker() const { return module->fileSelect(); }
+    Form_file_select& picker() const { return FileSelectWindow(*module); }
 
     // Answers the file name picker, once it shows, with name typed into its name box and OK; an
     // empty name answers Cancel.

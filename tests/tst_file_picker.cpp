@@ -386,12 +386,12 @@ void TestFilePicker::onePickerPerModule() {
     ComPortMap ports(&settings);
     ScriptedPrompts prompts;
     Module1 module(&prompts, &settings, &ports);
-    Form_file_select* picker = &module.fileSelect();
+    Form_file_select* picker = &FileSelectWindow(module);
     WhenReady answer(
         *picker, [&] { return picker->isVisible(); },
         [&] { QTest::mouseClick(picker->Command_OK, Qt::LeftButton); });
     QCOMPARE(module.PickFileName("*.xls"), QString("*.xls"));
-    QCOMPARE(&module.fileSelect(), picker);
+    QCOMPARE(&FileSelectWindow(module), picker);
     QCOMPARE(QApplication::topLevelWidgets().count(picker), 1);
     // The program's Exit while the user chooses: the picker closes and gives no name.
     WhenReady exit(

@@ -75,8 +75,8 @@ struct RecordFixture : HistoryFile, OpenScreenFixture {
         return query.exec() && query.next() ? query.value(0).toInt() : -1;
     }
     void pickFile(const QString& name) {
-        onceWhen([this] { return module->fileSelect().isVisible(); },
-                 [this, name] { AnswerPicker(module->fileSelect(), name); });
+        onceWhen([this] { return FileSelectWindow(*module).isVisible(); },
+                 [this, name] { AnswerPicker(FileSelectWindow(*module), name); });
     }
 };
 
@@ -428,8 +428,8 @@ void TestHistoryRecording::noPasswordReachesTheFile() {
 
     QTemporaryDir dir;
     const QString cfg = dir.filePath("meter.cfg");
-    f.onceWhen([&] { return f.module->fileSelect().isVisible(); },
-               [&] { AnswerPicker(f.module->fileSelect(), cfg); });
+    f.onceWhen([&] { return FileSelectWindow(*f.module).isVisible(); },
+               [&] { AnswerPicker(FileSelectWindow(*f.module), cfg); });
     f.prompts.expectMessage("Saving configuration to " + cfg + " ?");
     QTest::mouseClick(screen->findChild<QPushButton*>("Command_save_cfg"), Qt::LeftButton);
     QVERIFY(Bytes(cfg).contains(secrets[1].toLatin1())); // the file itself keeps it, as it must

@@ -158,6 +158,7 @@ struct NoMeter {
     MemorySettings settings;
     ComPortMap ports{&settings};
     Module1 module{&prompts, &settings, &ports};
+    NoMeter() { UseFileSelectWindow(module); }
 };
 
 // A grid's lines below its titles, cells joined by " | ", a marked line starting with "* "; the
@@ -356,7 +357,7 @@ void TestServiceRecord::visitExportedAsCsv() {
     QString offered;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
-        Form_file_select& picker = tool.module.fileSelect();
+        Form_file_select& picker = FileSelectWindow(tool.module);
         if (!picker.isVisible())
             return;
         watch.stop();

@@ -1,6 +1,7 @@
 #include "ComPortMap.h"
 #include "Form1.h"
 #include "Form_com_select.h"
+#include "Form_file_select.h"
 #include "Form_unit_select.h"
 #include "History.h"
 #include "Module1.h"
@@ -140,6 +141,7 @@ int main(int argc, char* argv[]) {
     // window's load opens its file.
     History history(*historyChoice);
     Module1 module(&prompts, &settings, &ports);
+    UseFileSelectWindow(module);
     module.FactoryMode = parser.isSet(factoryOption);
     module.setHistory(&history);
     // The History window and the service report, offered by the main window.

@@ -2,6 +2,7 @@
 
 #include "AutoCalibration.h"
 #include "BoxText.h"
+#include "ConfigFile.h"
 #include "ConfigFiles.h"
 #include "ConfigLayout.h"
 #include "ConfigSnapshot.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FormBuilder.h"
-#include "dictionary/CurveIndexes.h"
+#include "core/dictionary/CurveIndexes.h"
 
 #include <QList>
 #include <QRect>

@@ -248,8 +248,16 @@ void Form1::Load(Form_com_select* select) {
         // The meter on the line may be another one now: its own visit of the service history.
         RunActivity([this] { ServiceVisit::Reconnected(m_module); });
     });
-    if (m_module.UseModem)
-        MeterConnection::DialModem(m_module, window);
+    if (m_module.UseModem) {
+        // The window closed by its frame cancels the dialling as well.
+        MeterConnection::DialModem(m_module, {[window](const QString& text) {
+                                                  if (window) {
+                                                      window->Text_info->setText(text);
+                                                      window->Text_info->setVisible(true);
+                                                  }
+                                              },
+                                              [window] { return !window || window->CmdCancel; }});
+    }
     show();
     port.setRThreshold(1);
     m_receptionOn = true;
@@ -383,27 +391,10 @@ void Form1::Login() {
     const ScanSwitch::Pause scanOff(m_scanSwitch);
     const HistoryOrigin origin(m_module, SetOrigin::Login);
     QString password = m_module.prompts().InputBox(QStringLiteral("Please Enter password"), {}, {}, true);
-    QString reply;
-    m_module.Transact(QStringLiteral("S 024 ") + password + QLatin1Char('\r'), reply);
-    // The password is the meter's to keep, not ours.
-    password.fill(QLatin1Char(' '));
-    password.clear();
-    const auto noResponse = [this] {
+    if (!MeterConnection::LogIn(m_module, password)) {
         m_module.prompts().MsgBox(QStringLiteral("No response detected"), Prompts::Buttons::OkCancel);
-    };
-    if (reply.isEmpty()) {
-        noResponse();
         return;
     }
-    if (!m_module.Transact(QStringLiteral("R 017\r"), reply)) {
-        // The meter may have granted a level that went unread: close it rather than leave it open
-        // until the program's end.
-        m_module.AccessLevel = 0;
-        MeterConnection::CloseAccessLevel(m_module);
-        noResponse();
-        return;
-    }
-    m_module.AccessLevel = int(WholeNumber(LeadingNumber(reply.mid(5, 1))));
     if (m_module.AccessLevel != 0) {
         Command_configure->setText(kPleaseWait);
         // The screen keeps the scan off while it is open and gives back what this login found.

@@ -17,9 +17,6 @@
 namespace {
 constexpr int kValueColumn = 2;
 constexpr int kFirstLine = 2; // table row r stands on grid line r + 2
-QString ThreeDigits(int index) {
-    return QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0'));
-}
 } // namespace
 
 ParameterList::ParameterList(Module1& module, const ParameterTable& table, FlexGrid& grid, ScanSwitch& scan,
@@ -27,29 +24,10 @@ ParameterList::ParameterList(Module1& module, const ParameterTable& table, FlexG
     : QObject(parent), m_module(module), m_table(table), m_grid(grid), m_scan(scan),
       m_pauseTimer(pauseTimer) {}
 
-bool ParameterList::IsNumericRow(const ParameterRow& row) {
-    return !row.formatCode.isEmpty() && row.formatCode != QLatin1String("%s");
-}
-
-QString ParameterList::CellText(const ParameterRow& row, int index, const QString& reply,
-                                const UnitState& units) {
-    const QString valueText = ValueText::FromSecondBlank(reply);
-    if (valueText.isEmpty())
-        return QStringLiteral("????");
-    if (IsPasswordIndex(index))
-        return QString(valueText.size(), QLatin1Char('*'));
-    if (row.formatCode == QLatin1String("%s"))
-        return valueText;
-    const double number = LeadingNumber(valueText);
-    const QString numberText =
-        row.displayPattern.isEmpty() ? SignedNumberText(number) : PatternText(number, row.displayPattern);
-    return numberText + UnitSuffixForType(units, row.unitType, row.unitText, kAllUnitTypes);
-}
-
 void ParameterList::ReadParameterRow(int index, int row) {
     QString reply;
     m_module.MSComm1().setInputLen(0);
-    const bool ok = m_module.Transact(QStringLiteral("R ") + ThreeDigits(index) + QLatin1Char('\r'), reply);
+    const bool ok = m_module.Transact(ParameterValue::ReadRequest(index), reply);
     if (!ok) {
         m_grid.setTextMatrix(row + kFirstLine, kValueColumn, QStringLiteral("No Response"));
         return;
@@ -103,7 +81,6 @@ void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEd
     m_module.MSComm1().setInputLen(0);
     const HistoryOrigin origin(m_module, SetOrigin::Edit);
     QString reply;
-    m_module.TransactSettled(
-        QStringLiteral("S ") + ThreeDigits(index) + QLatin1Char(' ') + value + QLatin1Char('\r'), reply);
+    m_module.TransactSettled(ParameterValue::SetRequest(index, value), reply);
     ReadParameterRow(index, row);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterTable.h"
+#include "ParameterValue.h"
 
 #include <QObject>
 
@@ -27,10 +28,11 @@ public:
     bool DisplayInProgress() const { return m_displayInProgress; }
     // Cell text of a row from an accepted reply.
     static QString CellText(const ParameterRow& row, int index, const QString& reply,
-                            const struct UnitState& units);
-    static bool IsPasswordIndex(int index) { return index == 24 || index == 42; }
-    // A row whose value is a number: an entry for it must start with one.
-    static bool IsNumericRow(const ParameterRow& row);
+                            const struct UnitState& units) {
+        return ParameterValue::CellText(row, index, reply, units);
+    }
+    static bool IsPasswordIndex(int index) { return ParameterValue::IsPasswordIndex(index); }
+    static bool IsNumericRow(const ParameterRow& row) { return ParameterValue::IsNumericRow(row); }
 
 signals:
     // The whole list is being read: read of its rows so far (0 as it begins).

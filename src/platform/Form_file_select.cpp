@@ -1,6 +1,7 @@
 #include "Form_file_select.h"
 
 #include "FormBuilder.h"
+#include "Module1.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -214,4 +215,14 @@ void Form_file_select::keyPressEvent(QKeyEvent* event) {
         cancel();
     else
         QWidget::keyPressEvent(event);
+}
+
+void UseFileSelectWindow(Module1& module) {
+    module.setFilePickerMaker([] { return std::make_unique<Form_file_select>(); });
+}
+
+Form_file_select& FileSelectWindow(Module1& module) {
+    if (!module.filePicker())
+        UseFileSelectWindow(module);
+    return static_cast<Form_file_select&>(*module.filePicker());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DriveList.h"
+#include "FilePicker.h"
 
 #include <QWidget>
 
 #include <functional>
 
+class Module1;
 class QComboBox;
 class QFileSystemModel;
 class QListView;
@@ -16,7 +18,7 @@ class QTreeView;
 // The file name picker: a name box, the drive, folder and file lists, OK and Cancel. It is made once
 // and afterwards only hidden and shown, so the drive, the folder and the name box keep what they
 // held. It neither opens nor checks the file; each caller does that.
-class Form_file_select : public QWidget {
+class Form_file_select : public QWidget, public FilePicker {
     Q_OBJECT
 public:
     using DriveSource = std::function<QList<DriveEntry>()>;
@@ -29,7 +31,7 @@ public:
     // box's text as it stands: a typed name without a folder comes back without one. Cancel or the
     // window frame give the empty text. A second request while one is waiting gets the empty text
     // at once. When stop() turns true (the program is ending) the picker closes and gives nothing.
-    QString PickFileName(const QString& initial, const std::function<bool()>& stop = {});
+    QString PickFileName(const QString& initial, const std::function<bool()>& stop = {}) override;
     bool isPicking() const { return m_picking; }
 
     // Where the drive list comes from; the mounted file systems unless a test says otherwise. The
@@ -73,3 +75,8 @@ private:
     QString m_folder;
     bool m_picking = false;
 };
+
+// Gives the module this picker window as its file picker, made on first use.
+void UseFileSelectWindow(Module1& module);
+// The module's picker window; made now if it was not yet.
+Form_file_select& FileSelectWindow(Module1& module);

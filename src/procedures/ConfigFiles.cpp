@@ -1,6 +1,7 @@
 #include "ConfigFiles.h"
 
 #include "ConfigSnapshot.h"
+#include "ConfigTransfer.h"
 #include "Form_cfg_compare.h"
 #include "History.h"
 #include "LinkHold.h"
@@ -60,12 +61,6 @@ QString UnreadableText(const QString& name, const QString& reason) {
     return QStringLiteral("Cannot read the file %1: %2").arg(QDir::toNativeSeparators(name), reason);
 }
 
-// Whether the link sends the request at all: one that would carry a control character (a second
-// command) or is too long never leaves.
-bool Sendable(const QString& request) {
-    return Module1::CheckRequest(request) && !Module1::HasEmbeddedControl(request);
-}
-
 // The confirmation asked about a chosen file's name.
 using Question = QString (*)(const QString& name);
 
@@ -91,44 +86,27 @@ bool LevelTwoGranted(Module1& module) {
     return false;
 }
 
-// How the writing of one line of a file ended.
-struct LineWritten {
-    QString reply;         // the read-back; empty when none came
-    bool answered = false; // the read-back came
-    bool goOn = true;      // false when the user ended the writing at the mismatch box
+// How the screen's writing of one line of a file ended.
+struct ScreenLineWritten : LineWritten {
+    bool goOn = true; // false when the user ended the writing at the mismatch box
 };
 
-// A line of a file written into the meter as a recall writes it: the set request and its pauses,
-// the read-back and the two values compared as numbers, all twice when they differ, then the
-// mismatch box, whose Cancel ends the writing. Nothing when the screen closed meanwhile.
-std::optional<LineWritten> WriteConfigLine(Module1& module, const ScreenAlive& alive,
-                                           const ConfigLine& line) {
-    const QString set = QLatin1Char('S') + line.text.mid(1) + QLatin1Char('\r');
-    LineWritten written;
-    bool accepted = false;
-    for (int attempt = 0; attempt < ConfigFiles::kAttempts && !accepted; ++attempt) {
-        module.TransactSettled(set, written.reply);
-        if (!alive())
-            return std::nullopt;
-        module.WaitMs(ConfigFiles::kSettleMs);
-        if (!alive())
-            return std::nullopt;
-        written.answered = module.Transact(line.readRequest + QLatin1Char('\r'), written.reply);
-        if (!alive())
-            return std::nullopt;
-        // Numbers compared by value: the meter writes its own number of decimals. The reply's value
-        // starts after its own second blank, however the meter echoes the index.
-        accepted = Sendable(set) && written.answered &&
-                   LeadingNumber(line.value) == LeadingNumber(ValueAfterSecondBlank(written.reply));
-    }
-    if (!accepted) {
+// A line written as a recall writes it, then the mismatch box when the meter does not hold the
+// file's value, whose Cancel ends the writing. Nothing when the screen closed meanwhile.
+std::optional<ScreenLineWritten> WriteScreenLine(Module1& module, const ScreenAlive& alive,
+                                                 const ConfigLine& line) {
+    const std::optional<LineWritten> written = WriteConfigLine(module, line, [&alive] { return alive(); });
+    if (!written)
+        return std::nullopt;
+    ScreenLineWritten shown{*written};
+    if (!written->accepted) {
         const Prompts::Answer answer =
-            module.prompts().MsgBox(MismatchText(line.text, written.reply), Prompts::Buttons::OkCancel);
+            module.prompts().MsgBox(MismatchText(line.text, written->reply), Prompts::Buttons::OkCancel);
         if (!alive())
             return std::nullopt;
-        written.goOn = answer == Prompts::Answer::Ok;
+        shown.goOn = answer == Prompts::Answer::Ok;
     }
-    return written;
+    return shown;
 }
 
 QList<ConfigLine> LinesOf(const QList<CompareRow>& rows) {
@@ -254,7 +232,7 @@ void ConfigFiles::Recall() {
     screen.EnableWaitFlashMessage();
     textfile->show();
     for (const ConfigLine& line : *lines) {
-        const std::optional<LineWritten> written = WriteConfigLine(module, alive, line);
+        const std::optional<ScreenLineWritten> written = WriteScreenLine(module, alive, line);
         if (!written)
             return;
         if (!written->goOn)
@@ -340,7 +318,7 @@ void ConfigFiles::WriteDiffering(const QString& fileName) {
         const HistoryOrigin origin(module, SetOrigin::Recall, QDir::toNativeSeparators(fileName));
         for (const int i : differing) {
             const CompareRow row = table->rows().at(i);
-            const std::optional<LineWritten> written = WriteConfigLine(module, alive, row.line);
+            const std::optional<ScreenLineWritten> written = WriteScreenLine(module, alive, row.line);
             if (!written)
                 return;
             // The table closed meanwhile ends the writing; what was written stays.

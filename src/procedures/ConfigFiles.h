@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigFile.h"
+#include "ConfigTransfer.h"
 #include "ParameterTable.h"
 #include "ProcedureFamily.h"
 
@@ -28,8 +29,8 @@ public:
     // The compare table last opened, while it is open.
     Form_cfg_compare* compareTable() const;
 
-    static constexpr int kSettleMs = 500; // after each set request of a recall
-    static constexpr int kAttempts = 2;   // set and read back, per line of a recall
+    static constexpr int kSettleMs = kRecallSettleMs;
+    static constexpr int kAttempts = kRecallAttempts;
     // A save waits for a tick of the live readings due this soon, rather than let it fall into its
     // next read, where the held link would make the panel skip it.
     static constexpr int kLiveTurnMs = 100;

@@ -1,6 +1,6 @@
 #include "ConfigSnapshot.h"
 
-#include "ConfigFile.h"
+#include "ConfigTransfer.h"
 #include "History.h"
 #include "LinkHold.h"
 #include "Module1.h"
@@ -8,17 +8,6 @@
 
 #include <QPointer>
 #include <QProgressDialog>
-
-bool ReadConfigIndexes(Module1& module, const QList<int>& indexes,
-                       const std::function<bool(int index, bool answered, const QString& reply)>& each) {
-    for (const int index : indexes) {
-        QString reply;
-        const bool answered = module.Transact(QStringLiteral("R %1\r").arg(index), reply);
-        if (!each(index, answered, reply))
-            return false;
-    }
-    return true;
-}
 
 SnapshotLine SnapshotLineOf(int index, bool answered, const QString& reply) {
     return {index, answered ? std::optional(SetAudit::ValueOf(reply)) : std::nullopt};

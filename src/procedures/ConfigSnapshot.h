@@ -14,11 +14,6 @@ class QWidget;
 // into the file, and into a snapshot of the service history's visit ("Record as found", "Record as
 // left").
 
-// Reads each index with a Transact and hands each its index, whether the meter answered and the
-// reply line (empty when none came); each returns false to stop. True when every index was read.
-bool ReadConfigIndexes(Module1& module, const QList<int>& indexes,
-                       const std::function<bool(int index, bool answered, const QString& reply)>& each);
-
 // A reply as a snapshot keeps it: the value, or none where the meter did not answer.
 SnapshotLine SnapshotLineOf(int index, bool answered, const QString& reply);
 

@@ -10,30 +10,12 @@
 namespace {
 using K = ControlKind;
 
-const QString kNoResponse = QStringLiteral("No response");
-
 // Column widths in twips: index, parameter and the two values.
 constexpr int kColumnWidths[] = {720, 3360, 2400, 2400};
 
-// The value part of a line as the table shows it.
-QString ShownValue(const QString& line) {
-    return ValueAfterSecondBlank(ShownConfigLine(line));
-}
 } // namespace
 
 const QColor Form_cfg_compare::kMarkColour(255, 215, 160);
-
-CompareRow CompareRow::Of(const ConfigLine& line, const QString& name, bool answered, const QString& reply) {
-    CompareRow row;
-    row.line = line;
-    row.index = line.index;
-    row.name = name;
-    row.fileValue = ShownValue(line.text);
-    row.answered = answered;
-    row.meterValue = answered ? ShownValue(reply) : kNoResponse;
-    row.differs = !answered || !SameConfigValue(line.value, ValueAfterSecondBlank(reply));
-    return row;
-}
 
 Form_cfg_compare::Form_cfg_compare(const QString& fileName, const QList<CompareRow>& rows, QWidget* parent)
     : QWidget(parent) {

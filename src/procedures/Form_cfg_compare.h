@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigFile.h"
+#include "ConfigTransfer.h"
 
 #include <QColor>
 #include <QList>
@@ -11,19 +11,6 @@ class QLabel;
 class QPushButton;
 
 // One index of a file compared with the meter (or of any two sets of values: the first in fileValue).
-struct CompareRow {
-    ConfigLine line; // the file's line
-    int index = 0;
-    QString name;       // from the parameter table
-    QString fileValue;  // as shown: the password masked
-    QString meterValue; // as shown; "No response" when the meter did not answer
-    bool answered = false;
-    bool differs = false;
-
-    // The row of a file line, given the meter's reply to the line's read request.
-    static CompareRow Of(const ConfigLine& line, const QString& name, bool answered, const QString& reply);
-};
-
 // The result of comparing a configuration file with the meter: one row per line of the file, the
 // rows that a recall would change marked, and their count. It only shows: "Write file values to
 // meter" asks for the differing rows to be written, and whoever writes them shows each row anew.

@@ -1,7 +1,7 @@
 #include "ServiceReport.h"
 
 #include "ReportPlot.h"
-#include "dictionary/CurveIndexes.h"
+#include "core/dictionary/CurveIndexes.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QJsonArray>

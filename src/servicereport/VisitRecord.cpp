@@ -1,6 +1,6 @@
 #include "VisitRecord.h"
 
-#include "dictionary/CurveIndexes.h"
+#include "core/dictionary/CurveIndexes.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -13,7 +13,7 @@
 AcquisitionFixture::AcquisitionFixture(const QStringList& args, EmulatorProcess::Pacing pacing)
     : MainWindowFixture(args, true, pacing) {
     QObject::connect(&pickerWatch, &QTimer::timeout, [this] {
-        Form_file_select& picker = module->fileSelect();
+        Form_file_select& picker = FileSelectWindow(*module);
         if (!picker.isVisible() || picks.isEmpty())
             return;
         AnswerPicker(picker, picks.takeFirst());

@@ -1,5 +1,6 @@
 #include "LinkFixture.h"
 
+#include "Form_file_select.h"
 #include "MeterConnection.h"
 #include "SerialPortControl.h"
 
@@ -9,6 +10,7 @@ LinkFixture::LinkFixture(const QStringList& emulatorArgs, bool open, EmulatorPro
     const qsizetype link = emulatorArgs.indexOf(QStringLiteral("--link"));
     ports.setOverride(kPort, link >= 0 ? emulatorArgs.value(link + 1) : emulator.devicePath());
     module = std::make_unique<Module1>(&prompts, &settings, &ports);
+    UseFileSelectWindow(*module);
     module->ComPort = kPort;
     if (open) {
         MeterConnection::OpenMeterPort(*module);

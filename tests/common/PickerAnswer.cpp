@@ -20,11 +20,11 @@ void AnswerPicker(Form_file_select& picker, const QString& name) {
 void PickWhenShown(Module1& module, const QString& name) {
     auto* watch = new QTimer;
     QObject::connect(watch, &QTimer::timeout, [watch, &module, name] {
-        if (!module.fileSelect().isVisible())
+        if (!FileSelectWindow(module).isVisible())
             return;
         watch->stop();
         watch->deleteLater();
-        AnswerPicker(module.fileSelect(), name);
+        AnswerPicker(FileSelectWindow(module), name);
     });
     watch->start(5);
 }

@@ -14,7 +14,7 @@
 #include <memory>
 
 class ComPortMap;
-class Form_file_select;
+class FilePicker;
 class History;
 class Prompts;
 class SerialPortControl;
@@ -75,11 +75,15 @@ public:
     // into the line).
     static bool HasEmbeddedControl(const QString& request);
 
-    // Shows the file name picker and returns the chosen name, or the empty text when the user gave
-    // none (or the program is ending). The picker is made on first use and kept, so it shows the
-    // drive, folder and name of the previous use.
+    // Where PickFileName asks: the maker is called on first use and its picker kept, so that a
+    // picker window shows the drive, folder and name of the previous use. Without one no name is
+    // ever chosen.
+    using FilePickerMaker = std::function<std::unique_ptr<FilePicker>()>;
+    void setFilePickerMaker(FilePickerMaker make);
+    // The picker, made now if it was not yet; null when there is no maker.
+    FilePicker* filePicker();
+    // The chosen name, or the empty text when the user gave none (or the program is ending).
     QString PickFileName(const QString& initial);
-    Form_file_select& fileSelect();
 
     SerialPortControl& MSComm1() { return *m_comm; }
     // What went over the link lately, for the traffic window.
@@ -152,7 +156,8 @@ private:
     std::unique_ptr<AuditedSet> m_rawSet;
     // The request last written, which a line arriving now answers.
     QString m_lastRequest;
-    std::unique_ptr<Form_file_select> m_fileSelect;
+    FilePickerMaker m_makeFilePicker;
+    std::unique_ptr<FilePicker> m_filePicker;
     int m_linkHolds = 0;
     int m_transactDepth = 0;
     bool m_stopped = false;

@@ -1,6 +1,6 @@
 #include "Module1.h"
 
-#include "Form_file_select.h"
+#include "FilePicker.h"
 #include "LinkHold.h"
 #include "NumberText.h"
 #include "ReceivedLine.h"
@@ -234,15 +234,20 @@ void Module1::RunFarewell(const std::function<void()>& farewell) {
     m_inFarewell = outer;
 }
 
-QString Module1::PickFileName(const QString& initial) {
-    // Exit ends the choice as it ends every other wait.
-    return fileSelect().PickFileName(initial, [this] { return m_stopped; });
+void Module1::setFilePickerMaker(FilePickerMaker make) {
+    m_makeFilePicker = std::move(make);
 }
 
-Form_file_select& Module1::fileSelect() {
-    if (!m_fileSelect)
-        m_fileSelect = std::make_unique<Form_file_select>();
-    return *m_fileSelect;
+FilePicker* Module1::filePicker() {
+    if (!m_filePicker && m_makeFilePicker)
+        m_filePicker = m_makeFilePicker();
+    return m_filePicker.get();
+}
+
+QString Module1::PickFileName(const QString& initial) {
+    FilePicker* const picker = filePicker();
+    // Exit ends the choice as it ends every other wait.
+    return picker ? picker->PickFileName(initial, [this] { return m_stopped; }) : QString();
 }
 
 int Module1::addFarewellStep(std::function<void()> step) {

@@ -1,13 +1,12 @@
 #include "MeterConnection.h"
 
-#include "Form_com_select.h"
 #include "Module1.h"
+#include "NumberText.h"
 #include "Prompts.h"
 #include "SerialPortControl.h"
 #include "ServiceVisit.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
 
 namespace MeterConnection {
 
@@ -38,7 +37,7 @@ bool OpenMeterPort(Module1& module) {
     return opened;
 }
 
-bool DialModem(Module1& module, QPointer<Form_com_select> window) {
+bool DialModem(Module1& module, const DialView& view) {
     SerialPortControl& port = module.MSComm1();
     port.setHandshaking(2);
     port.setRTSEnable(true);
@@ -55,10 +54,7 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
         Write(module, dial);
     else
         module.recorder().requestEvent(TrafficNote::Refused, dial);
-    if (window) {
-        window->Text_info->setText(QStringLiteral("Dialing ") + number + QStringLiteral("..."));
-        window->Text_info->setVisible(true);
-    }
+    view.show(QStringLiteral("Dialing ") + number + QStringLiteral("..."));
 
     QString modemText;
     bool connected = false;
@@ -74,14 +70,13 @@ bool DialModem(Module1& module, QPointer<Form_com_select> window) {
             connected = true;
             break;
         }
-        // The window closed by its frame cancels the dialling as well, and so does Exit.
-        if (!window || window->CmdCancel || module.ActivitiesStopped())
+        // Exit ends the dialling as a cancel does.
+        if (view.cancelled() || module.ActivitiesStopped())
             break;
     }
     if (connected) {
         module.prompts().Beep();
-        if (window)
-            window->Text_info->setText(modemText);
+        view.show(modemText);
         module.WaitMs(2000);
     } else {
         // Left dialling, the modem would still connect and hold the line: any character aborts the
@@ -104,6 +99,25 @@ bool ReadFirmwareVersion(Module1& module) {
     if (text)
         module.FirmwareVersion = *text;
     return text.has_value();
+}
+
+std::optional<int> LogIn(Module1& module, QString& password) {
+    QString reply;
+    module.Transact(QStringLiteral("S 024 ") + password + QLatin1Char('\r'), reply);
+    // The password is the meter's to keep, not ours.
+    password.fill(QLatin1Char(' '));
+    password.clear();
+    if (reply.isEmpty())
+        return std::nullopt;
+    if (!module.Transact(QStringLiteral("R 017\r"), reply)) {
+        // The meter may have granted a level that went unread: close it rather than leave it open
+        // until the program's end.
+        module.AccessLevel = 0;
+        CloseAccessLevel(module);
+        return std::nullopt;
+    }
+    module.AccessLevel = int(WholeNumber(LeadingNumber(reply.mid(5, 1))));
+    return module.AccessLevel;
 }
 
 void CloseAccessLevel(Module1& module) {

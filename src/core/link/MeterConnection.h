@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Module1;
-class Form_com_select;
 
 // The link steps of start-up and shutdown: opening the meter port, dialling through a modem,
 // reading the firmware version, and the farewell at exit.
@@ -19,15 +18,26 @@ inline constexpr auto kDefaultPhoneNumber = "5550100";
 // opened (the link then fails every exchange as a time-out).
 bool OpenMeterPort(Module1& module);
 
-// Asks for the number, sends "ATDT" and waits for "CONNECT" or Cancel on the port choice window; a
-// cancelled dial is aborted and the modem hung up. True when connected.
-bool DialModem(Module1& module, QPointer<Form_com_select> window);
+// What the user sees of a dial and how it is given up (the port choice window, or a terminal).
+struct DialView {
+    std::function<void(const QString&)> show; // what the dial is doing now
+    std::function<bool()> cancelled;          // true once the user gave up the dial
+};
+
+// Asks for the number, sends "ATDT" and waits for "CONNECT" or the view's cancel; a cancelled dial
+// is aborted and the modem hung up. True when connected.
+bool DialModem(Module1& module, const DialView& view);
 
 // "R 023": the reply from its 5th character, without its last character; nothing when the meter
 // does not answer.
 std::optional<QString> ReadFirmwareText(Module1& module);
 // FirmwareVersion := ReadFirmwareText; unchanged when the meter does not answer.
 bool ReadFirmwareVersion(Module1& module);
+
+// "S 024 <password>", then "R 017" for the level granted, kept in AccessLevel. The level (0: the
+// password was refused), or nothing when the meter did not answer; a level that may have been
+// granted unread is then closed. The password's text is wiped either way.
+std::optional<int> LogIn(Module1& module, QString& password);
 
 // "S 24 ?" (settled): the meter closes whatever access level it granted.
 void CloseAccessLevel(Module1& module);
