@@ -1,5 +1,7 @@
 #include "HistoryQueries.h"
 
+#include "NumberText.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,12 +56,6 @@ QList<SnapshotLine> LinesOf(const QString& json) {
     return lines;
 }
 
-std::optional<double> Number(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
 QString CsvField(const QString& text) {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
@@ -72,11 +68,7 @@ QString CsvField(const QString& text) {
 bool SameSetting(const std::optional<QString>& first, const std::optional<QString>& second) {
     if (!first || !second)
         return !first && !second;
-    if (*first == *second)
-        return true;
-    const std::optional<double> a = Number(*first);
-    const std::optional<double> b = Number(*second);
-    return a && b && *a == *b;
+    return SameValueText(*first, *second);
 }
 
 SnapshotDifference CompareSnapshots(const SnapshotEntry& first, const SnapshotEntry& second) {

@@ -12,12 +12,6 @@ bool IsControl(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7f;
 }
 
-std::optional<double> WholeTextNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 std::optional<ConfigLine> CheckLine(const QString& text, const QList<int>& indexes) {
     if (!text.startsWith(QLatin1String("R ")))
         return std::nullopt;
@@ -92,11 +86,7 @@ QString ShownConfigLine(const QString& line) {
 }
 
 bool SameConfigValue(const QString& fileValue, const QString& meterValue) {
-    if (fileValue == meterValue)
-        return true;
-    const std::optional<double> file = WholeTextNumber(fileValue);
-    const std::optional<double> meter = WholeTextNumber(meterValue);
-    return file && meter && *file == *meter;
+    return SameValueText(fileValue, meterValue);
 }
 
 std::optional<QByteArray> ReadConfigFile(const QString& name, QString* error) {

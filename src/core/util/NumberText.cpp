@@ -246,3 +246,13 @@ QString PatternText(double value, const QString& pattern) {
         text += QLocale().decimalPoint() + fraction;
     return text;
 }
+
+bool SameValueText(const QString& first, const QString& second) {
+    if (first == second)
+        return true;
+    bool firstOk = false;
+    bool secondOk = false;
+    const double a = first.trimmed().toDouble(&firstOk);
+    const double b = second.trimmed().toDouble(&secondOk);
+    return firstOk && secondOk && a == b;
+}

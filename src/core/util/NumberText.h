@@ -12,6 +12,10 @@ double LeadingNumber(const QString& text);
 // reply without a value, or an entry that is no number, must not be taken for a value of 0.
 bool HoldsNumber(const QString& text);
 
+// Whether two value texts are the same setting: the same text, or two whole texts that are numbers
+// of equal value (the meter writes its own number of decimals: "1.5" and "1.500000").
+bool SameValueText(const QString& first, const QString& second);
+
 // A number made whole, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 qint64 WholeNumber(double value);
 
