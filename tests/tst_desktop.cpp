@@ -319,6 +319,10 @@ void TestDesktop::everyWindowAClickOpensIsPainted() {
     // The service history's window, its report's picker, and the main window's.
     QVERIFY2(clickOn("Form1", "Command_history"), qPrintable(m_why));
     QVERIFY2(shows("Form_history"), qPrintable(m_why));
+    QVERIFY2(clickOn("Form_history", "Command_verify"), qPrintable(m_why));
+    QVERIFY2(shows("QMessageBox"), qPrintable(m_why));
+    QVERIFY2(clickOn("QMessageBox", "OK"), qPrintable(m_why));
+    QVERIFY2(gone("QMessageBox"), qPrintable(m_why));
     QVERIFY2(clickOn("Form_history", "Command_report"), qPrintable(m_why));
     QVERIFY2(shows("Form_file_select"), qPrintable(m_why));
     QVERIFY2(clickOn("Form_file_select", "Command_cancel"), qPrintable(m_why));
