@@ -37,6 +37,8 @@ private slots:
     void fittedScale();
     void spanScale_data();
     void spanScale();
+    void xLabelsApart_data();
+    void xLabelsApart();
     void legendClickHidesAndShowsLine();
     void reportPlotOnPdfPage();
 };
@@ -126,6 +128,39 @@ void TestPlot::spanScale() {
     QTEST(scale.labels, "labels");
     for (const double tick : scale.ticks)
         QVERIFY(tick >= scale.low && tick <= scale.high);
+}
+
+void TestPlot::xLabelsApart_data() {
+    QTest::addColumn<QList<QPointF>>("points");
+    QTest::addColumn<double>("width");
+    QTest::newRow("curve") << QList<QPointF>{{0.5, 0}, {2.5, 108000}} << 560.0;
+    QTest::newRow("narrow") << QList<QPointF>{{0.5, 0}, {2.5, 108000}} << 220.0;
+    QTest::newRow("long labels") << QList<QPointF>{{1e12, 0}, {1e12 + 4000, 1}} << 560.0;
+    QTest::newRow("long labels, many ticks") << QList<QPointF>{{1e12, 0}, {1e12 + 5000, 1}} << 560.0;
+    QTest::newRow("long negative labels") << QList<QPointF>{{-123456.5, 0}, {-123455.1, 1}} << 400.0;
+}
+
+// Neighbouring tick labels on the time or voltage axis never run into each other.
+void TestPlot::xLabelsApart() {
+    QFETCH(QList<QPointF>, points);
+    QFETCH(double, width);
+    PlotData data;
+    data.series = {{.name = "line", .points = points}};
+    const QFont font;
+    const QFontMetricsF metrics(font);
+    const PlotLayout layout = PlotLayout::Make(data, QRectF(0, 0, width, 300), metrics);
+    QVERIFY(layout.x.ticks.size() >= 2);
+    for (int i = 1; i < layout.x.ticks.size(); ++i) {
+        const double apart =
+            layout.at({layout.x.ticks.at(i), 0}).x() - layout.at({layout.x.ticks.at(i - 1), 0}).x();
+        const double needed = (metrics.horizontalAdvance(layout.x.labels.at(i)) +
+                               metrics.horizontalAdvance(layout.x.labels.at(i - 1))) /
+                              2;
+        QVERIFY2(apart > needed, qPrintable(layout.x.labels.join(' ')));
+    }
+    // The last label stays inside the plot's rectangle.
+    const double last = layout.at({layout.x.ticks.last(), 0}).x();
+    QVERIFY(last + metrics.horizontalAdvance(layout.x.labels.last()) / 2 <= width);
 }
 
 void TestPlot::legendClickHidesAndShowsLine() {

@@ -98,7 +98,7 @@ PlotLayout PlotLayout::Make(const PlotData& data, const QRectF& rect, const QFon
 
     // Top to bottom: title, a half line for the top label, the area, the tick labels, the axis's
     // title, the legend.
-    const double top = rect.top() + (data.title.isEmpty() ? 0.8 : 2) * line;
+    const double top = rect.top() + (data.title.isEmpty() ? 1 : 2) * line;
     double bottom = rect.bottom() - 1.5 * line - legendRows * kLegendRow * line;
     if (!data.x.title.isEmpty())
         bottom -= 1.2 * line;
@@ -108,13 +108,19 @@ PlotLayout PlotLayout::Make(const PlotData& data, const QRectF& rect, const QFon
     // label.
     const double left = rect.left() + (data.y.title.isEmpty() ? 0.3 : 1.6) * line +
                         Widest(layout.y.labels, metrics) + 0.5 * line;
+    // Labels wider than the room between ticks (long mantissas) take fewer ticks.
+    const auto xScale = [&](double width) {
+        AxisScale scale = Scale(data, data.x, true, width, kXSpacing * line);
+        const double needed = Widest(scale.labels, metrics) + line;
+        return needed > kXSpacing * line ? Scale(data, data.x, true, width, needed) : scale;
+    };
     double right = rect.right() - 1.5 * line;
-    layout.x = Scale(data, data.x, true, right - left, kXSpacing * line);
+    layout.x = xScale(right - left);
     if (!layout.x.labels.isEmpty()) {
         const double half = metrics.horizontalAdvance(layout.x.labels.last()) / 2 + 0.3 * line;
         if (layout.x.ticks.last() >= layout.x.high - layout.x.step * 1e-9 && half > 1.5 * line) {
             right = rect.right() - half;
-            layout.x = Scale(data, data.x, true, right - left, kXSpacing * line);
+            layout.x = xScale(right - left);
         }
     }
     layout.area = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));

@@ -90,6 +90,9 @@ void PaintSeries(QPainter& painter, const PlotLayout& layout, const PlotData& da
         painter.setBrush(Qt::NoBrush);
         const QPolygonF line = Polyline(layout, series.points);
         painter.drawPolyline(line);
+        // A line of one point (a run's first sample) still shows where it is.
+        if (!series.markers && line.size() == 1)
+            painter.drawPoint(line.first());
         if (!series.markers)
             continue;
         painter.setPen(Qt::NoPen);
