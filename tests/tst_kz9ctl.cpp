@@ -54,6 +54,9 @@ private:
         env.remove(QStringLiteral("KZ9_PASSWORD"));
         if (!password.isEmpty())
             env.insert(QStringLiteral("KZ9_PASSWORD"), QString::fromLatin1(password));
+        // No display: kz9ctl needs none, its report included.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         return env;
