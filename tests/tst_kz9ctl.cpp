@@ -328,6 +328,7 @@ void TestKz9ctl::badInput_data() {
     const auto watchRow = [](const char* name, const QStringList& args, const QString& message) {
         QTest::newRow(name) << args << QByteArray() << "kz9ctl: " + message + "\n" << 2;
     };
+    watchRow("unknown option", {"read", "-x", "29"}, "unknown option -x");
     watchRow("watch without index", {"watch", "--count", "3"}, "watch takes one or more indexes");
     watchRow("watch index out of range", {"watch", "29", "301"},
              "index 301 is not a parameter index (0 to 300)");

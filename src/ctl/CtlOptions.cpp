@@ -61,8 +61,24 @@ std::optional<Failure> ParseCount(const QString& text, Options& options) {
 } // namespace
 
 std::optional<Failure> Parse(const QStringList& args, Options& options) {
+    bool optionsEnded = false;
+    const auto takeOperand = [&options](const QString& arg) {
+        if (options.command.isEmpty())
+            options.command = arg;
+        else
+            options.operands << arg;
+    };
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
+        // After "--" every word is an operand, a value that starts with "-" included.
+        if (optionsEnded) {
+            takeOperand(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
         const bool takesValue =
             kTextOptions.contains(arg) || arg == QLatin1String("--period") || arg == QLatin1String("--count");
         if (takesValue && i + 1 >= args.size())
@@ -82,10 +98,8 @@ std::optional<Failure> Parse(const QStringList& args, Options& options) {
                                                     "KZ9_PASSWORD or give --password-file FILE")};
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1 && !IsNumber(arg)) {
             return Failure{BadInput, QStringLiteral("unknown option %1").arg(arg)};
-        } else if (options.command.isEmpty()) {
-            options.command = arg;
         } else {
-            options.operands << arg;
+            takeOperand(arg);
         }
     }
     if (options.noHistory && !options.historyPath.isEmpty())

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 namespace Kz9Ctl {
 namespace {
