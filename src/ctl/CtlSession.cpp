@@ -5,11 +5,11 @@
 #include "ServiceVisit.h"
 #include "TrafficText.h"
 
-#include <QDir>
-
 #include <cstdio>
+#ifndef Q_OS_WIN
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 QString CtlSettings::GetSetting(const QString& section, const QString& key,
                                 const QString& defaultValue) const {
@@ -21,11 +21,17 @@ QString CtlSettings::GetSetting(const QString& section, const QString& key,
 }
 
 QString CtlSettings::LoginName() {
+#ifdef Q_OS_WIN
+    const QString user = qEnvironmentVariable("USERNAME");
+    return user.isEmpty() ? QStringLiteral("unknown user") : user;
+#else
+    // The account the process runs as, which an environment variable cannot pass for another.
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name && *entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
     if (const QString user = qEnvironmentVariable("USER"); !user.isEmpty())
         return user;
     return QStringLiteral("user %1").arg(::getuid());
+#endif
 }
 
 namespace Kz9Ctl {
