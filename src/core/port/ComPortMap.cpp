@@ -30,6 +30,14 @@ DeviceKey KeyOf(const QString& location) {
     return {int(families.indexOf(match.captured(1))), match.captured(2).toULongLong()};
 }
 
+QStringList PresentOrder(const QStringList& systemLocations) {
+#ifdef Q_OS_WIN
+    return ComNames::Ordered(systemLocations);
+#else
+    return ComPortMap::OrderDevices(systemLocations);
+#endif
+}
+
 #ifndef Q_OS_WIN
 // Two names of one device (a by-id link and its tty) count as the same device.
 QString Canonical(const QString& path) {
@@ -39,20 +47,20 @@ QString Canonical(const QString& path) {
 #endif
 } // namespace
 
-ComPortMap::ComPortMap(const SettingsStore* settings) : m_settings(settings) {
-    refresh();
-}
+ComPortMap::ComPortMap(const SettingsStore* settings) : m_settings(settings) {}
 
 void ComPortMap::refresh() {
     setDevices(ListSerialDevices());
 }
 
+const QStringList& ComPortMap::devices() const {
+    if (!m_present)
+        m_present = PresentOrder(ListSerialDevices());
+    return *m_present;
+}
+
 void ComPortMap::setDevices(const QStringList& systemLocations) {
-#ifdef Q_OS_WIN
-    m_present = ComNames::Ordered(systemLocations);
-#else
-    m_present = OrderDevices(systemLocations);
-#endif
+    m_present = PresentOrder(systemLocations);
 }
 
 bool ComPortMap::addOverride(const QString& option) {
@@ -75,6 +83,9 @@ void ComPortMap::setOverride(int number, const QString& path) {
 }
 
 QString ComPortMap::devicePath(int number) const {
+    // An override wins over pins and scanned devices alike.
+    if (const auto it = m_overrides.constFind(number); it != m_overrides.cend())
+        return *it;
     return assignments().value(number);
 }
 
@@ -96,7 +107,7 @@ QMap<int, QString> ComPortMap::assignments() const {
     QMap<int, QString> ports;
 #ifdef Q_OS_WIN
     // Each COM port present is itself.
-    for (const QString& name : m_present)
+    for (const QString& name : devices())
         if (const int n = ComNames::Number(name); n <= kLastPort)
             ports.insert(n, ComNames::DevicePath(n));
 #else
@@ -117,7 +128,7 @@ QMap<int, QString> ComPortMap::assignments() const {
     for (const QString& path : std::as_const(ports))
         claimed.insert(Canonical(path));
     int number = 1;
-    for (const QString& device : m_present) {
+    for (const QString& device : devices()) {
         if (claimed.contains(Canonical(device)))
             continue;
         while (number <= kLastPort && ports.contains(number))

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class SettingsStore;
 
 // Which device each port name COM1..COM15 stands for. On Windows COMn is itself (\\.\COMn) when the
@@ -15,7 +17,8 @@ class ComPortMap {
 public:
     static constexpr int kLastPort = 15;
 
-    // Scans the devices present at once.
+    // The devices present are scanned when first needed: a number given a path by an override needs
+    // no scan (a script naming its device starts without listing every tty).
     explicit ComPortMap(const SettingsStore* settings = nullptr);
 
     // Rescans the devices present.
@@ -23,7 +26,7 @@ public:
     // Takes these device paths (COM names on Windows) as the devices present instead of scanning
     // (tests, diagnostics).
     void setDevices(const QStringList& systemLocations);
-    const QStringList& devices() const { return m_present; }
+    const QStringList& devices() const;
 
     // "COM<n>=PATH"; false (and nothing changes) when the text has another form or n is not 1..15.
     bool addOverride(const QString& option);
@@ -43,6 +46,6 @@ private:
     QMap<int, QString> assignments() const;
 
     const SettingsStore* m_settings;
-    QStringList m_present;
+    mutable std::optional<QStringList> m_present;
     QMap<int, QString> m_overrides;
 };
