@@ -259,6 +259,18 @@ int PortsCommand() {
 
 } // namespace
 
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void NameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("kz9-service"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KZ9_VERSION));
+}
+
 int Run(const QStringList& arguments) {
     Options options;
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
@@ -286,8 +298,6 @@ int Run(const QStringList& arguments) {
         return PortsCommand();
     if (command == QLatin1String("history"))
         return HistoryCommand(options);
-    if (command == QLatin1String("report"))
-        return ReportCommand(options);
 
     // Every input is checked before the port is opened: bad input sends nothing.
     QList<int> indexes;

@@ -13,9 +13,16 @@ enum Exit : int {
     NoAnswer = 3,
     PortFailed = 4,
     AccessRefused = 5,
+    MissingModule = 6, // the report's module is missing or cannot be loaded
     Interrupted = 130, // SIGINT or SIGTERM
 };
 
+// The command line's words, as main and the report module both take them.
+QStringList Arguments(int argc, char* argv[]);
+// The desktop tool's name, so that its settings (port pins, the technician) and its service history
+// are the ones read; and the version.
+void NameApplication();
+// Every command but the report, under a QCoreApplication.
 int Run(const QStringList& arguments);
 
 } // namespace Kz9Ctl

@@ -222,3 +222,8 @@ bool HistoryQueries::exportVisitCsv(qint64 visit, const QString& fileName, QStri
     }
     return true;
 }
+
+QString RecordTime(qint64 ms, bool seconds) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(seconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                               : QStringLiteral("yyyy-MM-dd HH:mm"));
+}

@@ -95,3 +95,6 @@ public:
 private:
     QSqlDatabase m_db;
 };
+
+// The time of a record as reports and windows show it.
+QString RecordTime(qint64 ms, bool seconds = true);

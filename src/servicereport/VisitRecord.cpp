@@ -43,11 +43,6 @@ QList<QPointF> Points(const CurveIndexes::Curve& curve,
 }
 } // namespace
 
-QString RecordTime(qint64 ms, bool seconds) {
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(seconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                                               : QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
 std::optional<VisitRecord> VisitRecord::Collect(const HistoryQueries& queries, qint64 visit) {
     const std::optional<VisitSummary> summary = queries.visit(visit);
     if (!summary)

@@ -51,8 +51,6 @@ struct VisitRecord {
     QString nameOf(int index) const;
 };
 
-// The time of a record as reports and windows show it.
-QString RecordTime(qint64 ms, bool seconds = true);
 // KZ9-<serial>-<yyyy-mm-dd-hhmm>.<extension>, from the visit's start; characters a file name cannot
 // hold become "_".
 QString VisitFileName(const VisitSummary& visit, const QString& extension);
