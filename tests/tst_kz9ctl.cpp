@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ private slots:
     void writeSetsAndReadsBack_data();
     void writeSetsAndReadsBack();
     void historyListsVisitsAndReports();
+    void reportModuleWhereInstalled_data();
+    void reportModuleWhereInstalled();
     void technicianFromSettings();
     void watchRows();
     void watchJson();
@@ -61,14 +64,16 @@ private:
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         return env;
     }
-    void start(QProcess& process, const QStringList& args, const QByteArray& password = {}) {
+    void start(QProcess& process, const QStringList& args, const QByteArray& password = {},
+               const QString& program = QStringLiteral(KZ9CTL_PATH)) {
         process.setProcessEnvironment(environment(password));
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(KZ9CTL_PATH), QStringList{"--port", m_emulator->devicePath()} + args);
+        process.start(program, QStringList{"--port", m_emulator->devicePath()} + args);
     }
-    Run run(const QStringList& args, const QByteArray& password = {}) {
+    Run run(const QStringList& args, const QByteArray& password = {},
+            const QString& program = QStringLiteral(KZ9CTL_PATH)) {
         QProcess process;
-        start(process, args, password);
+        start(process, args, password, program);
         process.waitForFinished(-1);
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -185,6 +190,58 @@ void TestKz9ctl::historyListsVisitsAndReports() {
     QCOMPARE(r.code, 2);
     QCOMPARE(r.err, "kz9ctl: no meter KZ9-000000 in the service history " + historyFile() + "\n");
     QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestKz9ctl::reportModuleWhereInstalled_data() {
+    QTest::addColumn<QString>("folder"); // the module's, from the program's; empty: none
+    QTest::addColumn<QString>("source"); // the file put there as the module
+    // The start of the error line, with {root} the installation's folder; none when the report is written.
+    QTest::addColumn<QString>("error");
+    const QString module = QStringLiteral(KZ9CTL_REPORT_MODULE_PATH);
+    const QString from = QStringLiteral(KZ9CTL_MODULE_FROM_PROGRAM);
+    QTest::newRow("installed") << from << module << QString();
+    QTest::newRow("missing") << QString() << QString()
+                             << "the report module {name} is missing (looked in {root}/bin and {root}/lib";
+    QTest::newRow("not a library") << from << QStringLiteral(KZ9CTL_PATH)
+                                   << "cannot load the report module {module}: ";
+    QTest::newRow("another library")
+        << "." << QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/sqldrivers/libqsqlite.so"
+        << "{module} is no report module of kz9ctl's (it has no kz9ctl_report_main)";
+}
+
+void TestKz9ctl::reportModuleWhereInstalled() {
+    QFETCH(QString, folder);
+    QFETCH(QString, source);
+    QFETCH(QString, error);
+    // kz9ctl as installed: root/bin/kz9ctl, and its report module where the row puts it.
+    QVERIFY(QDir().mkpath(path("root/bin")));
+    const QString root = QFileInfo(path("root")).canonicalFilePath();
+    const QString program = root + "/bin/kz9ctl";
+    QVERIFY(QFile::copy(QStringLiteral(KZ9CTL_PATH), program));
+    const QString name = QFileInfo(QStringLiteral(KZ9CTL_REPORT_MODULE_PATH)).fileName();
+    const QString module = QDir::cleanPath(root + "/bin/" + folder + "/" + name);
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(module).path()));
+        QVERIFY2(QFile::copy(source, module), qPrintable(source));
+    }
+    if (error.isEmpty())
+        QCOMPARE(run({"write", "29", "12.5"}, "2222").code, 0);
+
+    const QString pdf = path("report.pdf");
+    const Run r = run({"report", "last", "-o", pdf}, {}, program);
+    if (error.isEmpty()) {
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(5), QByteArray("%PDF-"));
+    } else {
+        error.replace("{root}", root).replace("{name}", name).replace("{module}", module);
+        QVERIFY2(r.err.startsWith("kz9ctl: " + error), qPrintable(r.err));
+        QVERIFY2(r.err.endsWith('\n') && r.err.count('\n') == 1, qPrintable(r.err));
+        QCOMPARE(r.code, 6);
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
 }
 
 void TestKz9ctl::technicianFromSettings() {

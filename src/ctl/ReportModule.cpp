@@ -45,10 +45,13 @@ int RunReportModule(int argc, char* argv[]) {
         if (!QFileInfo::exists(path))
             continue;
         QLibrary module(path);
+        if (!module.load())
+            return Say({MissingModule, QStringLiteral("cannot load the report module %1: %2")
+                                           .arg(QDir::toNativeSeparators(path), module.errorString())});
         if (const auto entry = reinterpret_cast<ReportMain>(module.resolve(kReportEntry)))
             return entry(argc, argv);
-        return Say({MissingModule, QStringLiteral("cannot load the report module %1: %2")
-                                       .arg(QDir::toNativeSeparators(path), module.errorString())});
+        return Say({MissingModule, QStringLiteral("%1 is no report module of kz9ctl's (it has no %2)")
+                                       .arg(QDir::toNativeSeparators(path), QLatin1String(kReportEntry))});
     }
     for (QString& folder : folders)
         folder = QDir::toNativeSeparators(folder);
