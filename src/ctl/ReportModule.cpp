@@ -45,6 +45,9 @@ int RunReportModule(int argc, char* argv[]) {
         if (!QFileInfo::exists(path))
             continue;
         QLibrary module(path);
+        // Mapped until the process ends: Qt's own teardown at exit may still reach what the module
+        // registered with it.
+        module.setLoadHints(QLibrary::PreventUnloadHint);
         if (!module.load())
             return Say({MissingModule, QStringLiteral("cannot load the report module %1: %2")
                                            .arg(QDir::toNativeSeparators(path), module.errorString())});
