@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# `make windows`: cross-builds qtbase and libxlsxwriter into build-windows/prefix, then the tool
+# itself, and packs build-windows/kz9-service-<version>-win64.zip. Every step is skipped when it
+# finished before, so a second run is quick and an interrupted one resumes.
+# With arguments, runs only the named steps (in the given order), e.g. `build.sh qt`.
+source "$(dirname "$0")/common.sh"
+
+packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+    wine64 wine ninja-build cmake make dpkg-dev tcl zip unzip
+    qt6-base-dev qt6-base-dev-tools
+)
+
+install_packages() {
+    local missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+apt_update() {
+    private_apt update -q
+}
+
+# apt-get source downloads and unpacks (patches applied) in src/; a half-unpacked folder from an
+# interrupted run is removed first, the downloaded files are reused.
+fetch_source() {
+    local package="$1" folder="$2"
+    rm -rf "${SRC:?}/$folder"
+    (cd "$SRC" && private_apt source -q "$package")
+    source_dir "$folder" >/dev/null
+}
+
+# Debian's qtbase comes without its bundled SQLite; the amalgamation is made from the sqlite3
+# source (its generator needs tclsh, not the Tcl extension).
+sqlite_amalgamation() {
+    local sqlite qtbase build="$WIN/sqlite-build"
+    sqlite=$(source_dir 'sqlite3-*')
+    qtbase=$(source_dir 'qt6-base-*')
+    rm -rf "$build" && mkdir -p "$build"
+    (cd "$build" && "$sqlite/configure" --disable-tcl >/dev/null && make -s sqlite3.c sqlite3.h)
+    mkdir -p "$qtbase/src/3rdparty/sqlite"
+    cp "$build/sqlite3.c" "$build/sqlite3.h" "$qtbase/src/3rdparty/sqlite/"
+}
+
+# The host tools (moc, rcc, uic...) are Debian's own Qt of the same version. Debian's source has no
+# wintab (tablet events) and its cross patch would turn on androiddeployqt.
+qt_configure() {
+    local qtbase build="$WIN/qtbase-build"
+    qtbase=$(source_dir 'qt6-base-*')
+    rm -rf "$build" && mkdir -p "$build"
+    (cd "$build" && "$qtbase/configure" -prefix "$PREFIX" -release -shared \
+        -xplatform win32-g++ -device-option CROSS_COMPILE=x86_64-w64-mingw32- -qt-host-path /usr \
+        -nomake examples -nomake tests \
+        -no-opengl -no-dbus -no-icu -no-pkg-config -no-zstd -no-vulkan -no-openssl \
+        -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-doubleconversion \
+        -sql-sqlite -qt-sqlite -no-sql-odbc -no-sql-psql -no-sql-mysql -no-sql-ibase -no-sql-oci \
+        -no-sql-db2 \
+        -no-feature-tabletevent -no-feature-direct2d -no-feature-androiddeployqt \
+        -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+}
+
+# ninja resumes an interrupted build by itself and prints its progress ([n/total]).
+qt_build() {
+    "${NICE[@]}" ninja -C "$WIN/qtbase-build" -j "$JOBS"
+}
+
+qt_install() {
+    ninja -C "$WIN/qtbase-build" install >/dev/null
+}
+
+# libxlsxwriter as a static library with MinGW's static zlib, so neither needs a DLL of its own.
+xlsxwriter() {
+    local src build="$WIN/xlsxwriter-build"
+    src=$(source_dir 'libxlsxwriter-*')
+    rm -rf "$build"
+    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
+        -DZLIB_LIBRARY="$MINGW_LIB_DIR/libz.a" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
+    "${NICE[@]}" cmake --build "$build" -j "$JOBS"
+    cmake --install "$build"
+}
+
+run_step() {
+    case "$1" in
+    deps) step deps install_packages ;;
+    sources)
+        step apt-update apt_update
+        step source-qtbase fetch_source qt6-base 'qt6-base-*'
+        step source-xlsxwriter fetch_source libxlsxwriter 'libxlsxwriter-*'
+        step source-sqlite fetch_source sqlite3 'sqlite3-*'
+        ;;
+    qt)
+        step sqlite-amalgamation sqlite_amalgamation
+        step qt-configure qt_configure
+        step qt-build qt_build
+        step qt-install qt_install
+        ;;
+    xlsxwriter) step xlsxwriter xlsxwriter ;;
+    *) echo "unknown step: $1" >&2; exit 2 ;;
+    esac
+}
+
+start=$SECONDS
+if [ $# -gt 0 ]; then
+    steps=("$@")
+else
+    steps=(deps sources qt xlsxwriter)
+fi
+for s in "${steps[@]}"; do
+    run_step "$s"
+done
+echo "==> all done in $((SECONDS - start)) s"
