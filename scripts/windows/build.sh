@@ -88,6 +88,81 @@ xlsxwriter() {
     cmake --install "$build"
 }
 
+# The tool itself, with its own CMake files; compiled again each time, as far as sources changed.
+build_project() {
+    cmake -S "$ROOT" -B "$WIN/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$PREFIX" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+    "${NICE[@]}" cmake --build "$WIN/project" -j "$JOBS" --target kz9-service kz9ctl
+}
+
+# The DLLs a program or plugin imports that are ours to ship (Qt's and MinGW's runtime; Windows'
+# own are on every machine), with theirs in turn.
+shipped_dlls() {
+    local todo=("$@") seen=" " file dll found
+    while [ ${#todo[@]} -gt 0 ]; do
+        file="${todo[0]}"
+        todo=("${todo[@]:1}")
+        for dll in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+            case "$seen" in *" $dll "*) continue ;; esac
+            seen="$seen$dll "
+            found=""
+            for dir in "$PREFIX/bin" "$MINGW_GCC_DIR" "$MINGW_LIB_DIR"; do
+                [ -e "$dir/$dll" ] && { found="$dir/$dll"; break; }
+            done
+            [ -n "$found" ] || continue
+            echo "$found"
+            todo+=("$found")
+        done
+    done
+}
+
+version() {
+    sed -n 's/^project(kz9-service VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"
+}
+
+# kz9-service-<version>-win64.zip: one folder with the programs, the DLLs and the plugins they
+# load, qt.conf pointing Qt at that folder, and the README.
+pack() {
+    local name stage zip plugins=(platforms/qwindows.dll platforms/qoffscreen.dll sqldrivers/qsqlite.dll
+        styles/qwindowsvistastyle.dll printsupport/windowsprintersupport.dll)
+    name="kz9-service-$(version)-win64"
+    stage="$WIN/pack/$name"
+    zip="$WIN/$name.zip"
+    rm -rf "$WIN/pack" "$zip" && mkdir -p "$stage"
+    cp "$WIN/project/bin/kz9-service.exe" "$WIN/project/bin/kz9ctl.exe" "$stage/"
+    local p
+    for p in "${plugins[@]}"; do
+        mkdir -p "$stage/$(dirname "$p")"
+        cp "$PREFIX/plugins/$p" "$stage/$p"
+    done
+    local binaries=("$stage"/*.exe) 
+    for p in "${plugins[@]}"; do binaries+=("$stage/$p"); done
+    shipped_dlls "${binaries[@]}" | sort -u | xargs -r cp -t "$stage/"
+    x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
+    printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\n' >"$stage/qt.conf"
+    cp "$ROOT/README.md" "$ROOT/docs/windows.md" "$stage/"
+    (cd "$WIN/pack" && zip -qr "$zip" "$name")
+    echo "$zip: $(du -h "$zip" | cut -f1)"
+}
+
+# Unpacked into a fresh folder elsewhere, the programs start under Wine and find what they need.
+check_package() {
+    local zip dir out
+    zip="$WIN/kz9-service-$(version)-win64.zip"
+    dir=$(mktemp -d)
+    unzip -q "$zip" -d "$dir"
+    wine_prefix
+    out=$(cd "$dir" && "$WINE64" "$dir/kz9-service-$(version)-win64/kz9ctl.exe" --help 2>&1 | tr -d '\r')
+    rm -rf "$dir"
+    echo "$out" | head -n 1
+    case "$out" in
+    "usage: kz9ctl"*) echo "the unpacked kz9ctl.exe runs" ;;
+    *) echo "the unpacked kz9ctl.exe did not run" >&2; return 1 ;;
+    esac
+}
+
 run_step() {
     case "$1" in
     deps) step deps install_packages ;;
@@ -104,6 +179,8 @@ run_step() {
         step qt-install qt_install
         ;;
     xlsxwriter) step xlsxwriter xlsxwriter ;;
+    project) echo "==> project" && build_project ;;
+    pack) echo "==> pack" && pack && check_package ;;
     *) echo "unknown step: $1" >&2; exit 2 ;;
     esac
 }
@@ -112,7 +189,7 @@ start=$SECONDS
 if [ $# -gt 0 ]; then
     steps=("$@")
 else
-    steps=(deps sources qt xlsxwriter)
+    steps=(deps sources qt xlsxwriter project pack)
 fi
 for s in "${steps[@]}"; do
     run_step "$s"

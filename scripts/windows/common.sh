@@ -51,3 +51,21 @@ source_dir() {
     [ -n "$found" ] || { echo "no source folder matching $1 in $SRC" >&2; return 1; }
     echo "$found"
 }
+
+# Wine in a prefix of its own under build-windows, made once. COM1 is registered to a fixed path that
+# each test run points at the emulator's pseudo-terminal (Wine would reset a dosdevices link).
+WINE64=/usr/lib/wine/wine64
+COM1_LINK="$WIN/test/com1"
+export WINEPREFIX="$WIN/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+make_wine_prefix() {
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$COM1_LINK")"
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$COM1_LINK" /f >/dev/null
+    wineserver -w
+}
+
+wine_prefix() {
+    step wine-prefix make_wine_prefix
+}
