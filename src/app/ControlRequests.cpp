@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -20,11 +21,25 @@ QString Caption(const QAbstractButton* button) {
     return button->text().remove(QLatin1Char('&'));
 }
 
+// The window's title and the texts of its labels, one a line: what a person reads in it.
+QString ShownText(const QWidget* window) {
+    QString text = window->windowTitle() + QLatin1Char('\n');
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            text += label->text() + QLatin1Char('\n');
+    }
+    return text;
+}
+
 } // namespace
 
 ControlRequests::ControlRequests(const QDir& folder, QObject* parent) : QObject(parent), m_folder(folder) {
+    // Looked at on a timer, one request a turn: a watcher's change notice is not to be relied on
+    // under every system (Wine), a request may wait for its window, and the next one waits until
+    // the action just started has had its turn.
     m_retry.setInterval(100);
     connect(&m_retry, &QTimer::timeout, this, &ControlRequests::carryOut);
+    m_retry.start();
 }
 
 void ControlRequests::carryOut() {
@@ -34,37 +49,33 @@ void ControlRequests::carryOut() {
         if (match.hasMatch())
             requests.append(match);
     }
-    if (requests.isEmpty()) {
-        m_retry.stop();
+    if (requests.isEmpty())
         return;
-    }
     const auto first = std::min_element(requests.cbegin(), requests.cend(), [](const auto& a, const auto& b) {
         return a.captured(2).toULongLong() < b.captured(2).toULongLong();
     });
     QFile request(m_folder.filePath(first->captured(0)));
-    // The next one waits until the action just started has had its turn.
-    m_retry.start();
     if (!request.open(QIODevice::ReadOnly))
         return;
     const QStringList lines = QString::fromUtf8(request.readAll()).split(QLatin1Char('\n'));
     request.close();
-    if (!perform(first->captured(1), lines))
+    QWidget* target = lines.size() >= 2 ? window(lines.at(0)) : nullptr;
+    // What the window said is read before the action changes it.
+    const QString shown = target ? ShownText(target) : QString();
+    if (!target || !perform(target, first->captured(1), lines.at(1)))
         return;
     request.remove();
     QSaveFile done(m_folder.filePath(QStringLiteral("done-") + first->captured(2)));
     if (done.open(QIODevice::WriteOnly)) {
-        done.write("ok\n");
+        done.write(shown.toUtf8());
         done.commit();
     }
 }
 
-bool ControlRequests::perform(const QString& kind, const QStringList& lines) {
-    QWidget* target = lines.size() >= 2 ? window(lines.at(0)) : nullptr;
-    if (!target)
-        return false;
+bool ControlRequests::perform(QWidget* target, const QString& kind, const QString& argument) {
     // Queued, so that a modal window the action opens runs its own loop outside this call.
     if (kind == QLatin1String("click")) {
-        auto* button = qobject_cast<QAbstractButton*>(control(target, lines.at(1)));
+        auto* button = qobject_cast<QAbstractButton*>(control(target, argument));
         if (!button)
             return false;
         QTimer::singleShot(0, button, &QAbstractButton::click);
@@ -75,8 +86,7 @@ bool ControlRequests::perform(const QString& kind, const QStringList& lines) {
         line = target->findChild<QLineEdit*>();
     if (!line || !line->isVisible() || !line->isEnabled())
         return false;
-    const QString text = lines.at(1);
-    QTimer::singleShot(0, line, [line, text] {
+    QTimer::singleShot(0, line, [line, text = argument] {
         line->setFocus();
         line->setText(text);
         QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));

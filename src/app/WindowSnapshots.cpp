@@ -58,8 +58,8 @@ WindowSnapshots* WindowSnapshots::FromEnvironment(QObject* parent) {
     return new WindowSnapshots(folder, parent);
 }
 
-WindowSnapshots::WindowSnapshots(const QString& folder, QObject* parent)
-    : QObject(parent), m_folder(folder), m_controls(new ControlRequests(m_folder, this)) {
+WindowSnapshots::WindowSnapshots(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) {
+    new ControlRequests(m_folder, this);
     m_watcher.addPath(m_folder.absolutePath());
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WindowSnapshots::answerRequests);
     answerRequests();
@@ -71,7 +71,6 @@ void WindowSnapshots::answerRequests() {
         if (writeSnapshot(name))
             m_folder.remove(request);
     }
-    m_controls->carryOut();
 }
 
 bool WindowSnapshots::writeSnapshot(const QString& name) {

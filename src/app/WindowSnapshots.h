@@ -4,8 +4,6 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 
-class ControlRequests;
-
 // For the desktop suite, which clicks the running program through a real X server and must know
 // whether the screen shows what each window drew. Off unless KZ9_WINDOW_SNAPSHOTS names a folder:
 // then a file "request-<n>" put there is answered by a folder "snapshot-<n>" holding every visible
@@ -25,5 +23,4 @@ private:
 
     QDir m_folder;
     QFileSystemWatcher m_watcher;
-    ControlRequests* m_controls;
 };
