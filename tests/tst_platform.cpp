@@ -1,3 +1,4 @@
+#include "ComNames.h"
 #include "ComPortMap.h"
 #include "FlexGrid.h"
 #include "FormBuilder.h"
@@ -104,6 +105,10 @@ private slots:
 
     void orderDevices_data();
     void orderDevices();
+    void comNames_data();
+    void comNames();
+    void comNamesListed_data();
+    void comNamesListed();
     void addOverride_data();
     void addOverride();
     void portAssignment_data();
@@ -260,6 +265,55 @@ void TestPlatform::orderDevices() {
     QFETCH(QStringList, found);
     QFETCH(QStringList, ordered);
     QCOMPARE(ComPortMap::OrderDevices(found), ordered);
+}
+
+void TestPlatform::comNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("device");
+    QTest::newRow("COM1") << "COM1" << 1 << R"(\\.\COM1)";
+    QTest::newRow("COM9") << "COM9" << 9 << R"(\\.\COM9)";
+    QTest::newRow("COM10") << "COM10" << 10 << R"(\\.\COM10)";
+    QTest::newRow("COM255") << "COM255" << 255 << R"(\\.\COM255)";
+    QTest::newRow("lower case") << "com3" << 3 << R"(\\.\COM3)";
+    QTest::newRow("blanks around") << " COM4\t" << 4 << R"(\\.\COM4)";
+    QTest::newRow("device path") << R"(\\.\COM12)" << 12 << R"(\\.\COM12)";
+    QTest::newRow("blank inside") << "COM 4" << 0 << "";
+    QTest::newRow("COM0") << "COM0" << 0 << "";
+    QTest::newRow("COM256") << "COM256" << 0 << "";
+    QTest::newRow("COM1000") << "COM1000" << 0 << "";
+    QTest::newRow("leading zero") << "COM01" << 0 << "";
+    QTest::newRow("COMx") << "COMx" << 0 << "";
+    QTest::newRow("COM alone") << "COM" << 0 << "";
+    QTest::newRow("sign") << "COM-1" << 0 << "";
+    QTest::newRow("other device") << "LPT1" << 0 << "";
+    QTest::newRow("empty") << "" << 0 << "";
+}
+
+void TestPlatform::comNames() {
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QFETCH(QString, device);
+    QCOMPARE(ComNames::Number(name), number);
+    QCOMPARE(ComNames::DevicePath(ComNames::Number(name)), device);
+}
+
+void TestPlatform::comNamesListed_data() {
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("ordered");
+    QTest::newRow("numbers, not letters")
+        << QStringList{"COM10", "COM2", "COM1", "COM100"} << QStringList{"COM1", "COM2", "COM10", "COM100"};
+    QTest::newRow("each once, written alike")
+        << QStringList{"com3", "COM3", R"(\\.\COM3)", "COM1"} << QStringList{"COM1", "COM3"};
+    QTest::newRow("no other names") << QStringList{"LPT1", "COM0", "COM256", "COM7", ""}
+                                    << QStringList{"COM7"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+void TestPlatform::comNamesListed() {
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, ordered);
+    QCOMPARE(ComNames::Ordered(listed), ordered);
 }
 
 void TestPlatform::addOverride_data() {

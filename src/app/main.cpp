@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#ifdef Q_OS_WIN
+#include <QSessionManager>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,13 +152,20 @@ int main(int argc, char* argv[]) {
 
     Startup startup(module);
     // A desktop logout or a kill leaves like "Exit": the meter gets its farewell.
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::requested, &app, [&startup] {
+    const auto leave = [&startup] {
         if (Form1* form1 = startup.mainWindow())
             form1->Exit();
         else
             QCoreApplication::quit();
-    });
+    };
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &app, leave);
+#ifdef Q_OS_WIN
+    // A Windows logout or shutdown reaches a windowed program only through the session manager; on
+    // Linux it comes as a termination signal.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&leave](QSessionManager&) { leave(); });
+#endif
     startup.setPrepareMainWindow([&serviceRecord](Form1& form1) {
         form1.setEndProgram([] {
             std::fflush(nullptr);

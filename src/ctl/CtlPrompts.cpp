@@ -1,9 +1,9 @@
 #include "CtlPrompts.h"
 
+#include "HiddenInput.h"
+
 #include <cstdio>
 #include <optional>
-#include <termios.h>
-#include <unistd.h>
 
 QString CtlPrompts::InputBox(const QString&, const QString&, const QString& defaultText, bool) {
     return m_phoneNumber.isEmpty() ? defaultText : m_phoneNumber;
@@ -28,19 +28,16 @@ void CtlPrompts::Notice(const QString& text) {
 }
 
 std::optional<QString> AskPasswordOnTerminal(const QString& prompt) {
-    if (!::isatty(STDIN_FILENO))
-        return std::nullopt;
-    termios before{};
-    if (::tcgetattr(STDIN_FILENO, &before) != 0)
-        return std::nullopt;
-    termios quiet = before;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    std::fprintf(stderr, "%s", qPrintable(prompt));
-    std::fflush(stderr);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     char line[256] = {};
-    const bool got = std::fgets(line, sizeof line, stdin) != nullptr;
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    bool got = false;
+    {
+        const HiddenInput hidden;
+        if (!hidden.active())
+            return std::nullopt;
+        std::fprintf(stderr, "%s", qPrintable(prompt));
+        std::fflush(stderr);
+        got = std::fgets(line, sizeof line, stdin) != nullptr;
+    }
     std::fprintf(stderr, "\n");
     QString password = got ? QString::fromLocal8Bit(line).trimmed() : QString();
     std::fill(std::begin(line), std::end(line), '\0');

@@ -1,5 +1,6 @@
 #include "HistoryFile.h"
 
+#include "FileModes.h"
 #include "HistorySchema.h"
 
 #include <QDateTime>
@@ -28,7 +29,7 @@ bool CreateOwnerOnly(const QString& path, QString* error) {
         return false;
     }
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+    if (FileModes::CreateOwnerOnly(file))
         return true;
     if (QFileInfo::exists(path)) // another instance made it meanwhile
         return true;

@@ -2,6 +2,7 @@
 
 #include "FormBuilder.h"
 #include "Module1.h"
+#include "UserFolders.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -77,8 +78,7 @@ Form_file_select::Form_file_select(QWidget* parent)
     connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, &QWidget::hide);
 
     fillDrives();
-    // The process's current folder first, as a newly opened picker shows it.
-    for (const QString& start : {QDir::currentPath(), QDir::homePath(), QDir::rootPath()})
+    for (const QString& start : PickerStartFolders())
         if (setFolder(start))
             break;
 }

@@ -1,5 +1,6 @@
 #include "Workbook.h"
 
+#include "FileModes.h"
 #include "FileNames.h"
 
 #include <QDir>
@@ -123,7 +124,7 @@ bool WriteWorkbook(const WorkbookContent& content, const QString& path, QString*
     }
     // A workbook that is replaced keeps the access rights it had.
     if (target.exists())
-        QFile::setPermissions(temporary, QFile::permissions(path));
+        FileModes::CopyMode(path, temporary);
     std::error_code failed;
     std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
                             std::filesystem::path(path.toStdU16String()), failed);

@@ -1,5 +1,6 @@
 #include "ConfigFile.h"
 
+#include "FileModes.h"
 #include "FileNames.h"
 #include "NumberText.h"
 
@@ -114,7 +115,7 @@ bool ConfigFileWriter::open(const QString& name) {
     }
     // Before the password is written. A file system without owner rights (a memory stick) keeps its
     // own and still takes the file.
-    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    FileModes::RestrictToOwner(m_file);
     return true;
 }
 

@@ -1,10 +1,11 @@
 #include "ComPortMap.h"
 
+#include "ComNames.h"
+#include "SerialDevices.h"
 #include "SettingsStore.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -41,14 +42,15 @@ ComPortMap::ComPortMap(const SettingsStore* settings) : m_settings(settings) {
 }
 
 void ComPortMap::refresh() {
-    QStringList locations;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        locations << info.systemLocation();
-    setDevices(locations);
+    setDevices(ListSerialDevices());
 }
 
 void ComPortMap::setDevices(const QStringList& systemLocations) {
+#ifdef Q_OS_WIN
+    m_present = ComNames::Ordered(systemLocations);
+#else
     m_present = OrderDevices(systemLocations);
+#endif
 }
 
 bool ComPortMap::addOverride(const QString& option) {
@@ -91,8 +93,10 @@ QString ComPortMap::describe(int number) const {
 QMap<int, QString> ComPortMap::assignments() const {
     QMap<int, QString> ports;
 #ifdef Q_OS_WIN
-    for (int n = 1; n <= kLastPort; ++n)
-        ports.insert(n, QStringLiteral("COM%1").arg(n));
+    // Each COM port present is itself.
+    for (const QString& name : m_present)
+        if (const int n = ComNames::Number(name); n <= kLastPort)
+            ports.insert(n, ComNames::DevicePath(n));
 #else
     if (m_settings) {
         for (int n = 1; n <= kLastPort; ++n) {

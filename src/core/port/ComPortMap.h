@@ -6,7 +6,8 @@
 
 class SettingsStore;
 
-// Which device each port name COM1..COM15 stands for. On Windows COMn is itself. On Linux the
+// Which device each port name COM1..COM15 stands for. On Windows COMn is itself (\\.\COMn) when the
+// port is present. On Linux the
 // serial devices present take COM1, COM2, ... in turn (ttyS*, then ttyUSB*, then ttyACM*, each
 // in number order); a setting "Comm Setting"/"COM<n>" holding a path pins that number; an
 // override from the command line (--port COM<n>=PATH) wins over both for this run.
@@ -19,7 +20,8 @@ public:
 
     // Rescans the devices present.
     void refresh();
-    // Takes these device paths as the devices present instead of scanning (tests, diagnostics).
+    // Takes these device paths (COM names on Windows) as the devices present instead of scanning
+    // (tests, diagnostics).
     void setDevices(const QStringList& systemLocations);
     const QStringList& devices() const { return m_present; }
 

@@ -2,20 +2,24 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 #include <QTimer>
+
+#include "SerialBackend.h"
+
+#include <memory>
 
 class ComPortMap;
 
 // The serial port control of the meter and voltmeter links: the members the tool relies on, over
-// QSerialPort. Port number n stands for COMn; ComPortMap says which device that is on this machine.
-// A port that cannot be opened, a refused setting and a write to a closed port never stop the
-// program: the write simply reports failure.
+// the serial device of this platform (SerialBackend). Port number n stands for COMn; ComPortMap says which
+// device that is on this machine. A port that cannot be opened, a refused setting and a write to a closed
+// port never stop the program: the write simply reports failure.
 class SerialPortControl : public QObject {
     Q_OBJECT
 public:
     explicit SerialPortControl(const ComPortMap* ports, QObject* parent = nullptr);
+    ~SerialPortControl() override;
 
     int CommPort() const { return m_commPort; }
     void setCommPort(int number) { m_commPort = number; }
@@ -71,15 +75,15 @@ signals:
     void portRestored();
 
 private:
-    void applySettings();
+    SerialBackend::Line line() const;
     void onReadyRead();
-    void onError(QSerialPort::SerialPortError error);
+    void onFailed(const QString& reason, bool deviceGone);
     void loseDevice();
     void tryReopen();
-    bool openDevice();
+    SerialBackend::OpenResult openDevice();
 
     const ComPortMap* m_ports;
-    QSerialPort m_port;
+    std::unique_ptr<SerialBackend> m_port;
     int m_commPort = 1;
     QString m_settings = QStringLiteral("9600,n,8,1");
     int m_handshaking = 0;

@@ -1,0 +1,20 @@
+#pragma once
+
+class QDeadlineTimer;
+
+// Wakes the interface thread's event loop at a pause's deadline itself. Qt rounds each wait for a
+// timer up to a whole millisecond from the moment the loop goes to sleep, so a pause whose first
+// turn repaints a cell would end late by up to that millisecond, on every exchange. One serves every
+// pause of the interface thread: a nested pause arms it for its own deadline and the outer one arms
+// it again for its own on its next turn.
+class DeadlineWake {
+public:
+    // The one of this process, or null where there is none (the pause's own timer then wakes the
+    // loop alone).
+    static DeadlineWake* instance();
+
+    virtual void armAt(const QDeadlineTimer& deadline) = 0;
+
+protected:
+    ~DeadlineWake() = default;
+};
