@@ -49,6 +49,16 @@ sqlite_amalgamation() {
     cp "$build/sqlite3.c" "$build/sqlite3.h" "$qtbase/src/3rdparty/sqlite/"
 }
 
+# Qt 6.4's Gui has its DirectWrite font engine only with Direct2D, which is off here (its platform
+# plugin needs the wintab that Debian's source lacks); the Windows print engine asks for DirectWrite
+# alone and would call an engine that is not there. It gets Gui's own condition.
+qt_patch() {
+    local qtbase
+    qtbase=$(source_dir 'qt6-base-*')
+    sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/' \
+        "$qtbase/src/printsupport/platform/windows/qprintengine_win.cpp"
+}
+
 # The host tools (moc, rcc, uic...) are Debian's own Qt of the same version. Debian's source has no
 # wintab (tablet events) and its cross patch would turn on androiddeployqt.
 qt_configure() {
@@ -154,9 +164,11 @@ check_package() {
     dir=$(mktemp -d)
     unzip -q "$zip" -d "$dir"
     wine_prefix
-    out=$(cd "$dir" && "$WINE64" "$dir/kz9-service-$(version)-win64/kz9ctl.exe" --help 2>&1 | tr -d '\r')
-    rm -rf "$dir"
+    local program="$dir/kz9-service-$(version)-win64/kz9ctl.exe"
+    out=$(cd "$dir" && "$WINE64" "$program" --help 2>&1 | tr -d '\r')
     echo "$out" | head -n 1
+    (cd "$dir" && "$WINE64" "$program" ports 2>&1 | tr -d '\r')
+    rm -rf "$dir"
     case "$out" in
     "usage: kz9ctl"*) echo "the unpacked kz9ctl.exe runs" ;;
     *) echo "the unpacked kz9ctl.exe did not run" >&2; return 1 ;;
@@ -174,6 +186,7 @@ run_step() {
         ;;
     qt)
         step sqlite-amalgamation sqlite_amalgamation
+        step qt-patch qt_patch
         step qt-configure qt_configure
         step qt-build qt_build
         step qt-install qt_install
