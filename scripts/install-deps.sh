@@ -5,7 +5,6 @@ set -euo pipefail
 packages=(
     g++ make cmake pkg-config
     qt6-base-dev qt6-serialport-dev libqt6serialport6
-    qt6-charts-dev libqt6charts6
     libqt6sql6 libqt6sql6-sqlite
     libxlsxwriter-dev
     xvfb xauth fonts-dejavu-core

@@ -16,6 +16,7 @@
 #include "LiveScan.h"
 #include "NumberText.h"
 #include "ParameterList.h"
+#include "PlotView.h"
 #include "ScreenWindowsFixture.h"
 #include "WorkbookSaver.h"
 
@@ -24,14 +25,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QValueAxis>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -842,16 +841,16 @@ void TestAcquisition::trendFollowsRun() {
     Form_trend* trend = f.form().trend();
     QVERIFY(trend && trend->isVisible());
     QCOMPARE(trend->lines().size(), 2);
-    QCOMPARE(trend->lines().at(0)->name(), QString("Gas_temp"));
-    QCOMPARE(trend->lines().at(1)->name(), QString("Dsp ComCheck"));
+    QCOMPARE(trend->lines().at(0).name, QString("Gas_temp"));
+    QCOMPARE(trend->lines().at(1).name, QString("Dsp ComCheck"));
     QVERIFY(f.stop());
     // One point per row, at the row's elapsed time and value.
     const int rows = int(f.acq().samples());
-    QCOMPARE(trend->lines().at(0)->count(), rows);
+    QCOMPARE(trend->lines().at(0).points.size(), rows);
     const QList<Sheet> book = ReadWorkbook(f.path("trend.xls"));
     QCOMPARE(book.size(), 1);
     for (int r = 0; r < rows; ++r) {
-        const QPointF point = trend->lines().at(0)->at(r);
+        const QPointF point = trend->lines().at(0).points.at(r);
         QCOMPARE("n:" + QString::number(point.x(), 'g', 15), book[0].rows.at(9 + r).at(1));
         QCOMPARE("n:" + QString::number(point.y(), 'g', 15), book[0].rows.at(9 + r).at(2));
     }
@@ -860,7 +859,7 @@ void TestAcquisition::trendFollowsRun() {
     f.start("45", "0.1", {f.path("trend2.xls")});
     QVERIFY(f.waitRows(1));
     QCOMPARE(trend->lines().size(), 1);
-    QCOMPARE(trend->lines().at(0)->name(), QString("Flow_Sim"));
+    QCOMPARE(trend->lines().at(0).name, QString("Flow_Sim"));
     QVERIFY(f.stop());
 }
 
@@ -869,17 +868,20 @@ void TestAcquisition::trendKeepsLastHour() {
     trend.begin({"a", "b"});
     for (int s = 0; s <= 4000; s += 100)
         trend.addSample(s, {double(s % 7), s == 4000 ? WorkbookCell{} : WorkbookCell{-1.0 * s}});
-    QCOMPARE(trend.lines().at(0)->at(0).x(), 400.0);
-    QCOMPARE(trend.lines().at(0)->count(), 37);
+    QCOMPARE(trend.lines().at(0).points.at(0).x(), 400.0);
+    QCOMPARE(trend.lines().at(0).points.size(), 37);
     // A failed read adds no point.
-    QCOMPARE(trend.lines().at(1)->count(), 36);
-    QCOMPARE(trend.axisX()->min(), 400.0);
-    QCOMPARE(trend.axisX()->max(), 4000.0);
-    QVERIFY(trend.axisY()->min() < -3900 && trend.axisY()->max() > 6);
+    QCOMPARE(trend.lines().at(1).points.size(), 36);
+    const PlotLayout hour = trend.view()->layOut();
+    QCOMPARE(hour.x.low, 400.0);
+    QCOMPARE(hour.x.high, 4000.0);
+    QVERIFY(hour.y.low < -3900 && hour.y.high > 6);
     // A line hidden from the legend no longer sets the value axis.
-    trend.lines().at(1)->setVisible(false);
+    trend.view()->setSeriesVisible(1, false);
     trend.addSample(4100, {3.0, 1.0});
-    QVERIFY(trend.axisY()->min() > -100 && trend.axisY()->min() <= 0 && trend.axisY()->max() >= 6);
+    const PlotLayout shown = trend.view()->layOut();
+    QCOMPARE(shown.x.low, 500.0);
+    QVERIFY(shown.y.low > -100 && shown.y.low <= 0 && shown.y.high >= 6);
 }
 
 void TestAcquisition::rowLimitOpensNewWorksheet() {

@@ -1,129 +1,63 @@
 #include "Form_trend.h"
 
 #include "FormBuilder.h"
+#include "PlotView.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 constexpr double kShortestSpanSeconds = 10;
-constexpr double kTimeTicks = 6;
-
-// A step of 1, 2 or 5 times a power of ten that cuts span into about kTimeTicks parts.
-double TimeStep(double span) {
-    const double rough = span / kTimeTicks;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double factor : {1.0, 2.0, 5.0})
-        if (factor * power >= rough)
-            return factor * power;
-    return 10 * power;
-}
 } // namespace
 
-Form_trend::Form_trend(QWidget* parent) : QWidget(parent) {
+Form_trend::Form_trend(QWidget* parent) : QWidget(parent), m_view(new PlotView(this)) {
     setObjectName(QStringLiteral("Form_trend"));
     setWindowTitle(QStringLiteral("Trend"));
-    auto* chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    m_axisX = new QValueAxis(chart);
-    m_axisX->setTitleText(QStringLiteral("Time (sec)"));
-    m_axisX->setLabelFormat(QStringLiteral("%g"));
-    // Time ticks at round seconds, wherever the hour's window starts.
-    m_axisX->setTickType(QValueAxis::TicksDynamic);
-    m_axisX->setTickAnchor(0);
-    m_axisY = new QValueAxis(chart);
-    m_axisY->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(m_axisX, Qt::AlignBottom);
-    chart->addAxis(m_axisY, Qt::AlignLeft);
-    m_view = new QChartView(chart, this);
-    m_view->setObjectName(QStringLiteral("Chart_trend"));
-    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setObjectName(QStringLiteral("Plot_trend"));
+    PlotData plot;
+    plot.x.title = QStringLiteral("Time (sec)");
+    m_view->setData(plot);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     resize(FormBuilder::ClientSize(kWidthTwips, kHeightTwips));
+    showSpan();
 }
 
-QChart* Form_trend::chart() const {
-    return m_view->chart();
+const QList<PlotSeries>& Form_trend::lines() const {
+    return m_view->data().series;
 }
 
 void Form_trend::begin(const QStringList& names) {
-    for (QLineSeries* line : std::as_const(m_lines)) {
-        chart()->removeSeries(line);
-        delete line;
-    }
-    m_lines.clear();
+    QList<PlotSeries>& lines = m_view->data().series;
+    lines.clear();
+    for (const QString& name : names)
+        lines.append({.name = name});
     m_latest = 0;
-    for (const QString& name : names) {
-        auto* line = new QLineSeries;
-        line->setName(name);
-        chart()->addSeries(line);
-        line->attachAxis(m_axisX);
-        line->attachAxis(m_axisY);
-        m_lines.append(line);
-    }
-    for (QLegendMarker* marker : chart()->legend()->markers()) {
-        connect(marker, &QLegendMarker::clicked, this, [this, marker] {
-            QAbstractSeries* line = marker->series();
-            line->setVisible(!line->isVisible());
-            // The marker stays, dimmed, so that the line can be brought back.
-            marker->setVisible(true);
-            QColor label = marker->labelBrush().color();
-            label.setAlphaF(line->isVisible() ? 1.0 : 0.4);
-            marker->setLabelBrush(label);
-            fitAxes();
-        });
-    }
-    fitAxes();
+    showSpan();
 }
 
 void Form_trend::addSample(double elapsed, const QList<WorkbookCell>& values) {
     m_latest = elapsed;
     const double oldest = elapsed - kSpanSeconds;
-    for (int i = 0; i < m_lines.size() && i < values.size(); ++i) {
-        QLineSeries* line = m_lines.at(i);
+    QList<PlotSeries>& lines = m_view->data().series;
+    for (int i = 0; i < lines.size() && i < values.size(); ++i) {
+        QList<QPointF>& points = lines[i].points;
         if (const double* number = std::get_if<double>(&values.at(i)); number && std::isfinite(*number))
-            line->append(elapsed, *number);
-        int old = 0;
-        while (old < line->count() && line->at(old).x() < oldest)
-            ++old;
-        if (old > 0)
-            line->removePoints(0, old);
+            points.append(QPointF(elapsed, *number));
+        const auto kept =
+            std::find_if(points.begin(), points.end(), [&](QPointF p) { return p.x() >= oldest; });
+        points.erase(points.begin(), kept);
     }
-    fitAxes();
+    showSpan();
 }
 
-void Form_trend::fitAxes() {
+// The time axis shows the last hour, or the run so far, at least a few seconds of it; ticks fall on
+// round seconds wherever the window starts.
+void Form_trend::showSpan() {
     const double last = std::max(m_latest, kShortestSpanSeconds);
-    const double first = std::max(0.0, last - kSpanSeconds);
-    m_axisX->setRange(first, last);
-    m_axisX->setTickInterval(TimeStep(last - first));
-    double low = std::numeric_limits<double>::max();
-    double high = std::numeric_limits<double>::lowest();
-    for (const QLineSeries* line : std::as_const(m_lines)) {
-        if (!line->isVisible())
-            continue;
-        for (const QPointF& point : line->points()) {
-            low = std::min(low, point.y());
-            high = std::max(high, point.y());
-        }
-    }
-    if (low > high) {
-        m_axisY->setRange(0, 1);
-        return;
-    }
-    // A flat line sits in the middle of the plot rather than on its edge.
-    const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
-    m_axisY->setRange(low - margin, high + margin);
-    // Round numbers at the ticks.
-    m_axisY->applyNiceNumbers();
+    m_view->data().x.span = {std::max(0.0, last - kSpanSeconds), last};
+    m_view->update();
 }

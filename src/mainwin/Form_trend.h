@@ -6,10 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class QChart;
-class QChartView;
-class QLineSeries;
-class QValueAxis;
+class PlotView;
+struct PlotSeries;
 
 // The live trend of a data acquisition: one line per sampled index against the elapsed seconds,
 // extended at each sample and kept to the last hour. A click on a name in the legend hides or shows
@@ -26,20 +24,15 @@ public:
     // A value that is no number (a failed read, a text) adds no point to its line.
     void addSample(double elapsed, const QList<WorkbookCell>& values);
 
-    QChart* chart() const;
-    const QList<QLineSeries*>& lines() const { return m_lines; }
-    QValueAxis* axisX() const { return m_axisX; }
-    QValueAxis* axisY() const { return m_axisY; }
+    PlotView* view() const { return m_view; }
+    const QList<PlotSeries>& lines() const;
 
     static constexpr int kWidthTwips = 9600;
     static constexpr int kHeightTwips = 6000;
 
 private:
-    void fitAxes();
+    void showSpan();
 
-    QChartView* m_view;
-    QValueAxis* m_axisX;
-    QValueAxis* m_axisY;
-    QList<QLineSeries*> m_lines;
+    PlotView* m_view;
     double m_latest = 0;
 };
