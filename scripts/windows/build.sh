@@ -49,14 +49,16 @@ sqlite_amalgamation() {
     cp "$build/sqlite3.c" "$build/sqlite3.h" "$qtbase/src/3rdparty/sqlite/"
 }
 
-# Qt 6.4's Gui has its DirectWrite font engine only with Direct2D, which is off here (its platform
-# plugin needs the wintab that Debian's source lacks); the Windows print engine asks for DirectWrite
-# alone and would call an engine that is not there. It gets Gui's own condition.
+# Qt 6.4's Gui has its DirectWrite font engine and font database only with Direct2D, which is off
+# here (its platform plugin needs the wintab that Debian's source lacks); the Windows print engine
+# and platform plugin ask for DirectWrite alone and would call what is not there. They get Gui's own
+# condition.
 qt_patch() {
     local qtbase
     qtbase=$(source_dir 'qt6-base-*')
-    sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/' \
-        "$qtbase/src/printsupport/platform/windows/qprintengine_win.cpp"
+    sed -i -E 's/^#if QT_CONFIG\((directwrite3?)\)$/#if QT_CONFIG(\1) \&\& QT_CONFIG(direct2d)/' \
+        "$qtbase/src/printsupport/platform/windows/qprintengine_win.cpp" \
+        "$qtbase/src/plugins/platforms/windows/qwindowsintegration.cpp"
 }
 
 # The host tools (moc, rcc, uic...) are Debian's own Qt of the same version. Debian's source has no
