@@ -138,7 +138,7 @@ version() {
 # load, qt.conf pointing Qt at that folder, and the README.
 pack() {
     local name stage zip plugins=(platforms/qwindows.dll platforms/qoffscreen.dll sqldrivers/qsqlite.dll
-        styles/qwindowsvistastyle.dll printsupport/windowsprintersupport.dll)
+        styles/qwindowsvistastyle.dll)
     name="kz9-service-$(version)-win64"
     stage="$WIN/pack/$name"
     zip="$WIN/$name.zip"
