@@ -7,7 +7,7 @@ source "$(dirname "$0")/common.sh"
 
 packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-    wine64 wine ninja-build cmake make dpkg-dev tcl zip unzip
+    wine64 wine ninja-build cmake make dpkg-dev tcl zip unzip xvfb
     qt6-base-dev qt6-base-dev-tools
 )
 

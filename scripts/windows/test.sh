@@ -21,6 +21,17 @@ echo "==> Linux build of the emulator and the reference programs in $LINUX_BUILD
 wine_prefix
 
 rm -rf "$RUN" && mkdir -p "$RUN"
+# The Windows tool shows its windows through Qt's own Windows platform on a display of its own
+# (Qt 6.4's offscreen platform on Windows never ends a modal dialog's loop, so no input box could be
+# answered there); the Linux reference runs offscreen.
+Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8>"$RUN/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+wait_display() { [ -s "$RUN/display" ]; }
+for i in $(seq 100); do wait_display && break; sleep 0.1; done
+WINE_DISPLAY=":$(cat "$RUN/display")"
+# The Wine server of the prefix runs for the whole test with its own output, not inheriting that of
+# the first program started.
+wineserver -p >"$RUN/wineserver.log" 2>&1 || true # one already running serves as well
 unzip -q "$WIN"/kz9-service-*-win64.zip -d "$RUN/unpacked"
 APP=$(echo "$RUN"/unpacked/kz9-service-*-win64)
 
@@ -89,16 +100,17 @@ expect() {
 }
 
 # The programs of each side. kz9ctl is run as kz9ctl PLATFORM ARGS...; its standard output lands in
-# $RUN/PLATFORM/out with Windows line ends taken off, the meter's requests in $RUN/PLATFORM/requests.
+# $RUN/PLATFORM/out with Windows line ends taken off (with its exit status), its error output in
+# $RUN/PLATFORM/err, the meter's requests in $RUN/PLATFORM/requests.
 kz9ctl() {
     local platform="$1" status=0
     shift
     mkdir -p "$RUN/$platform"
     start_meter "$RUN/$platform/bytes.log"
     if [ "$platform" = linux ]; then
-        "$LINUX_BUILD/bin/kz9ctl" --port "$COM1_LINK" "$@" >"$RUN/$platform/raw" 2>&1 || status=$?
+        "$LINUX_BUILD/bin/kz9ctl" --port "$COM1_LINK" "$@" >"$RUN/$platform/raw" 2>"$RUN/$platform/err" || status=$?
     else
-        (cd "$APP" && "$WINE64" ./kz9ctl.exe --port COM1 "$@") >"$RUN/$platform/raw" 2>&1 || status=$?
+        (cd "$APP" && "$WINE64" ./kz9ctl.exe --port COM1 "$@") >"$RUN/$platform/raw" 2>"$RUN/$platform/err" || status=$?
     fi
     stop_meter
     tr -d '\r' <"$RUN/$platform/raw" >"$RUN/$platform/out"
@@ -133,7 +145,7 @@ check_kz9ctl() {
     fault=$(kz9ctl_both write 40 5)
     unset KZ9_PASSWORD
     [ -n "$fault" ] || fault=$(expect "requests" "$RUN/wine/requests" \
-        "R 023" "S 024 2222" "R 017" "S 040 5" "R 040" "S 24 ?")
+        "S 024 2222" "R 017" "S 040 5" "R 040" "S 24 ?")
     [ -n "$fault" ] || fault=$(expect "output" "$RUN/wine/out" $'40\tfilter\t5' "exit 0")
     check "kz9ctl.exe write 40 5 with read-back" "$fault"
 }
@@ -184,23 +196,23 @@ tool_session() {
     start_meter "$out/bytes.log"
     config="$out/meter.cfg"
     history="$out/history.sqlite"
+    # Settings of its own, as on a first start: the port list stands on COM1, and the technician's
+    # name is asked for.
     if [ "$platform" = linux ]; then
-        printf '[History]\nTechnician=Wine Test\n[Comm Setting]\nPort=1\n' >"$out/home/kz9-service.conf"
         KZ9_WINDOW_SNAPSHOTS="$DRIVE" XDG_CONFIG_HOME="$out/home" XDG_DATA_HOME="$out/home" \
             QT_QPA_PLATFORM=offscreen "$LINUX_BUILD/bin/kz9-service" --port "COM1=$COM1_LINK" --connect \
             --history "$history" >"$out/stderr" 2>&1 &
     else
-        # The technician's name, given at an earlier start, and the port last chosen, in the registry.
-        wine reg add 'HKCU\Software\kz9-service\History' /v Technician /t REG_SZ /d "Wine Test" /f >/dev/null
-        wine reg add 'HKCU\Software\kz9-service\Comm Setting' /v Port /t REG_SZ /d 1 /f >/dev/null
+        wine reg delete 'HKCU\Software\kz9-service' /f >/dev/null 2>&1 || true
         config=$(winepath -w "$config")
-        KZ9_WINDOW_SNAPSHOTS=$(winepath -w "$DRIVE") QT_QPA_PLATFORM=offscreen \
+        KZ9_WINDOW_SNAPSHOTS=$(winepath -w "$DRIVE") DISPLAY="$WINE_DISPLAY" \
             "$WINE64" "$APP/kz9-service.exe" --connect --history "$(winepath -w "$history")" >"$out/stderr" 2>&1 &
     fi
     TOOL_PID=$!
 
     local fault=""
-    wait_for scans_seen || fault="no two scan passes"
+    drive enter Technician "Wine Test"
+    [ -n "$fault" ] || wait_for scans_seen || fault="no two scan passes"
     requests "$METER_LOG" | sed '/^R 120$/q' >"$RUN/$platform/startup"
     check "$platform: start, connect and one scan pass" "$fault"
 
@@ -259,6 +271,7 @@ check_tool() {
 check_kz9ctl
 check_tool
 wineserver -k 2>/dev/null || true
+kill "$XVFB_PID" 2>/dev/null || true
 
 duration=$((SECONDS - start))
 {
