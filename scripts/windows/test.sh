@@ -153,7 +153,7 @@ check_kz9ctl() {
 # --- the desktop tool, driven through its request folder ----------------------------------------------
 
 # drive click|enter WINDOW CONTROL|TEXT: waits until the tool has carried it out; else false, with
-# the reason in fault.
+# the reason in fault. shown then holds what the window said (its title, then its labels' texts).
 DRIVE_N=0
 drive() {
     local kind="$1" window="$2" argument="$3" i
@@ -161,7 +161,10 @@ drive() {
     printf '%s\n%s' "$window" "$argument" >"$DRIVE/.request"
     mv "$DRIVE/.request" "$DRIVE/$kind-$DRIVE_N"
     for i in $(seq $((DRIVE_TIMEOUT * 10))); do
-        [ -e "$DRIVE/done-$DRIVE_N" ] && return 0
+        if [ -e "$DRIVE/done-$DRIVE_N" ]; then
+            shown=$(cat "$DRIVE/done-$DRIVE_N")
+            return 0
+        fi
         if ! kill -0 "$TOOL_PID" 2>/dev/null; then
             fault="the tool ended before: $kind $window $argument"
             return 1
@@ -169,6 +172,14 @@ drive() {
         sleep 0.1
     done
     fault="no $window to $kind $argument in ${DRIVE_TIMEOUT} s"
+    return 1
+}
+
+# says TEXT: true when the window last driven showed exactly this line; else the fault says what it
+# showed.
+says() {
+    grep -qxF "$1" <<<"$shown" && return 0
+    fault="expected \"$1\", the window showed: $(tr '\n' '|' <<<"$shown")"
     return 1
 }
 
@@ -218,7 +229,8 @@ tool_session() {
 
     mark=$(log_size "$METER_LOG")
     fault=""
-    drive click Form1 Command_configure && drive enter QInputDialog 2222 && drive click QMessageBox Cancel
+    drive click Form1 Command_configure && drive enter QInputDialog 2222 &&
+        says "Please Enter password" && drive click QMessageBox Cancel
     requests "$METER_LOG" "$mark" >"$RUN/$platform/login"
     [ -n "$fault" ] || fault=$(grep -qx 'S 024 2222' "$RUN/$platform/login" || echo "no password sent")
     check "$platform: login with the password" "$fault"
@@ -226,7 +238,7 @@ tool_session() {
     mark=$(log_size "$METER_LOG")
     fault=""
     drive click Form_unit_select Command_save_cfg && drive enter Form_file_select "$config" &&
-        drive click QMessageBox OK
+        drive click QMessageBox OK && says "Saving configuration to $config ?"
     [ -n "$fault" ] || fault=$(wait_for test -s "$out/meter.cfg" || echo "no configuration file written")
     # The file is complete once it was renamed into place; the last request is answered by then.
     sleep 1
