@@ -54,7 +54,7 @@ windows:
 	./scripts/windows/build.sh
 
 # The Windows programs under Wine against the Linux emulator (whose build goes to BUILD_DIR).
-windows-test: windows
+windows-test: deps windows
 	./scripts/windows/test.sh $(BUILD_DIR)
 
 clean:

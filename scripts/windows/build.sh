@@ -32,6 +32,8 @@ apt_update() {
 # interrupted run is removed first, the downloaded files are reused.
 fetch_source() {
     local package="$1" folder="$2"
+    # What later steps put into a fresh qtbase tree has to be put in again.
+    [ "$package" != qt6-base ] || rm -f "$STAMPS/sqlite-amalgamation" "$STAMPS/qt-patch"
     rm -rf "${SRC:?}/$folder"
     (cd "$SRC" && private_apt source -q "$package")
     source_dir "$folder" >/dev/null
