@@ -226,7 +226,7 @@ void TestAcquisition::indexNames() {
     QFETCH(QString, name);
     ParameterTable table = BuildParameterTable();
     ApplyModelRows(table, model);
-    QCOMPARE(Acquisition::IndexName(table, index), name);
+    QCOMPARE(AcquisitionRow::IndexName(table, index), name);
 }
 
 void TestAcquisition::runWritesWorkbookAndJournal() {

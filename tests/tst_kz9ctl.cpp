@@ -2,11 +2,17 @@
 // requests the meter received.
 #include "EmulatorProcess.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +29,14 @@ private slots:
     void cleanup();
     void readsWithNamesAndUnits();
     void readJson();
+    void writeSetsAndReadsBack_data();
     void writeSetsAndReadsBack();
+    void historyListsVisitsAndReports();
+    void technicianFromSettings();
+    void watchRows();
+    void watchJson();
+    void watchInterruptedSaysFarewell_data();
+    void watchInterruptedSaysFarewell();
     void saveThenRecallIsNoDifference();
     void compareShowsDifferingRows();
     void recallOnlyDifferentWritesOneLine();
@@ -31,31 +44,56 @@ private slots:
     void badInput();
     void noMeter();
     void traceMasksPasswords();
+    void pipedIntoHeadEndsWithFarewell_data();
     void pipedIntoHeadEndsWithFarewell();
 
 private:
-    Run run(const QStringList& args, const QByteArray& password = {}) {
-        QProcess process;
+    // The settings and the default history file of this test's own.
+    QProcessEnvironment environment(const QByteArray& password) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("KZ9_PASSWORD"));
         if (!password.isEmpty())
             env.insert(QStringLiteral("KZ9_PASSWORD"), QString::fromLatin1(password));
-        process.setProcessEnvironment(env);
+        // No display: kz9ctl needs none, its report included.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        return env;
+    }
+    void start(QProcess& process, const QStringList& args, const QByteArray& password = {}) {
+        process.setProcessEnvironment(environment(password));
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(QStringLiteral(KZ9CTL_PATH), QStringList{"--port", m_emulator->devicePath()} + args);
+    }
+    Run run(const QStringList& args, const QByteArray& password = {}) {
+        QProcess process;
+        start(process, args, password);
         process.waitForFinished(-1);
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    // The desktop tool's default history file under this test's XDG_DATA_HOME.
+    QString historyFile() const { return path("data/kz9-service/history.sqlite"); }
 
     std::unique_ptr<EmulatorProcess> m_emulator;
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// What a run that logs in sends first: the identity its visit is recorded under, then the login.
+const QStringList kVisitStart{"R 023", "R 034", "R 059", "R 016"};
+const QString kSerial = QStringLiteral("KZ9-004711");
+
+QString LoginName() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
 
 const QString kFarewell = QStringLiteral("S 24 ?");
 
 void TestKz9ctl::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
     m_emulator = std::make_unique<EmulatorProcess>();
     QVERIFY2(m_emulator->isReady(), qPrintable(m_emulator->errorString()));
 }
@@ -79,11 +117,145 @@ void TestKz9ctl::readJson() {
     QCOMPARE(r.out, QStringLiteral("[{\"index\":29,\"name\":\"zro_cutoff\",\"value\":\".5\"}]\n"));
 }
 
+void TestKz9ctl::writeSetsAndReadsBack_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("visitStart");
+    QTest::newRow("recorded") << QStringList() << kVisitStart;
+    QTest::newRow("no history") << QStringList{"--no-history"} << QStringList();
+}
+
 void TestKz9ctl::writeSetsAndReadsBack() {
-    const Run r = run({"write", "29", "12.5"}, "2222");
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, visitStart);
+    const Run r = run(options + QStringList{"write", "29", "12.5"}, "2222");
     QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
     QCOMPARE(r.out, QStringLiteral("29\tzro_cutoff\t12.5\n"));
-    QCOMPARE(m_emulator->requests(), QStringList({"S 024 2222", "R 017", "S 029 12.5", "R 029", kFarewell}));
+    QCOMPARE(m_emulator->requests(),
+             visitStart + QStringList({"S 024 2222", "R 017", "S 029 12.5", "R 029", kFarewell}));
+    QCOMPARE(QFileInfo::exists(historyFile()), !visitStart.isEmpty());
+}
+
+void TestKz9ctl::historyListsVisitsAndReports() {
+    QCOMPARE(run({"write", "29", "12.5"}, "2222").code, 0);
+    QCOMPARE(run({"write", "29", "-3"}, "2222").code, 0);
+
+    const QString minute = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d");
+    Run r = run({"history"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(
+        QRegularExpression("^" + kSerial + "\t KZ9 4.12 rev \t2\t" + minute + "\n$").match(r.out).hasMatch(),
+        qPrintable(r.out));
+    // Latest first; each visit wrote one value besides its login and farewell.
+    r = run({"history", kSerial});
+    QCOMPARE(r.code, 0);
+    const QString port = "COM1 \\(" + QRegularExpression::escape(m_emulator->devicePath()) + "\\)";
+    const QString visit = "\t" + minute + "\t" + minute + "\t" + QRegularExpression::escape(LoginName()) +
+                          "\t" + port + "\t1\n";
+    QVERIFY2(QRegularExpression("^(\\d+)" + visit + "(\\d+)" + visit + "$").match(r.out).hasMatch(),
+             qPrintable(r.out));
+    const QString latest = r.out.section('\t', 0, 0);
+    const QString earlier = r.out.section('\n', 1, 1).section('\t', 0, 0);
+
+    // The report of a visit: the meter and what was written, through the desktop tool's report.
+    for (const auto& [asked, written] : {std::pair{QStringLiteral("last"), QStringLiteral("-3")},
+                                         std::pair{earlier, QStringLiteral("12.5")}}) {
+        const QString pdf = path("report-" + asked + ".pdf");
+        r = run({"report", asked, "-o", pdf});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QString());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished());
+        const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(shown.contains(kSerial), qPrintable(shown));
+        QVERIFY2(QRegularExpression("29 +zro_cutoff .*" + QRegularExpression::escape(written) + "\\b")
+                     .match(shown)
+                     .hasMatch(),
+                 qPrintable(shown));
+    }
+    QCOMPARE(latest.toLongLong() > earlier.toLongLong(), true);
+
+    // Nothing the history does not hold, and nothing written then.
+    const QString missing = path("missing.pdf");
+    r = run({"report", "99999", "-o", missing});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err, "kz9ctl: visit 99999 is not in the service history " + historyFile() + "\n");
+    r = run({"history", "KZ9-000000"});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err, "kz9ctl: no meter KZ9-000000 in the service history " + historyFile() + "\n");
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestKz9ctl::technicianFromSettings() {
+    QSettings settings(path("config/kz9-service.conf"), QSettings::IniFormat);
+    settings.setValue("History/Technician", "Ada Brown");
+    settings.sync();
+    QCOMPARE(run({"write", "29", "1"}, "2222").code, 0);
+    const Run r = run({"history", kSerial});
+    QCOMPARE(r.out.section('\t', 3, 3), QStringLiteral("Ada Brown"));
+}
+
+void TestKz9ctl::watchRows() {
+    // The first read of 29 goes unanswered twice: an empty field, and the run goes on.
+    QVERIFY(m_emulator->control("drop 29 2"));
+    const Run r = run({"watch", "29", "23", "--period", "0.25", "--count", "3"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(m_emulator->requests(),
+             QStringList({"R 029", "R 029", "R 023", "R 029", "R 023", "R 029", "R 023"}));
+    const QStringList lines = r.out.split('\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0), QStringLiteral("Time Stamp,Time (sec),zro_cutoff,Soft.Version"));
+    const QString stamp = QStringLiteral("\\d\\d/\\d\\d/\\d\\d  \\d\\d:\\d\\d:\\d\\d  ");
+    const QStringList rows{",0,,KZ9 4.12 rev B", ",0.25,0.5,KZ9 4.12 rev B", ",0.5,0.5,KZ9 4.12 rev B"};
+    for (int i = 0; i < rows.size(); ++i)
+        QVERIFY2(QRegularExpression("^" + stamp + QRegularExpression::escape(rows.at(i)) + "$")
+                     .match(lines.at(i + 1))
+                     .hasMatch(),
+                 qPrintable(lines.at(i + 1)));
+    QCOMPARE(lines.last(), QString());
+}
+
+void TestKz9ctl::watchJson() {
+    QVERIFY(m_emulator->control("drop 23"));
+    const Run r = run({"--json", "watch", "29", "23", "--count", "2", "--period", "0.1"});
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QJsonObject row = QJsonDocument::fromJson(lines.at(i).toUtf8()).object();
+        QVERIFY(QDateTime::fromString(row.value("time").toString(), Qt::ISODateWithMs).isValid());
+        QCOMPARE(row.value("elapsed").toDouble(), i * 0.1);
+        // A value is a number, or null where the read failed.
+        QCOMPARE(row.value("values").toArray(),
+                 QJsonArray({QJsonObject{{"index", 29}, {"name", "zro_cutoff"}, {"value", 0.5}},
+                             QJsonObject{{"index", 23}, {"name", "Soft.Version"}, {"value", QJsonValue()}}}));
+    }
+}
+
+void TestKz9ctl::watchInterruptedSaysFarewell_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestKz9ctl::watchInterruptedSaysFarewell() {
+    QFETCH(int, signal);
+    QProcess process;
+    start(process, {"--login", "watch", "1", "--period", "0.1"}, "2222");
+    QByteArray out;
+    while (out.count('\n') < 3 && process.waitForReadyRead(10000))
+        out += process.readAllStandardOutput();
+    QVERIFY2(out.count('\n') >= 3, out.constData());
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    const QStringList sent = m_emulator->requests();
+    QCOMPARE(sent.mid(0, 7), kVisitStart + QStringList({"S 024 2222", "R 017", "R 001"}));
+    QCOMPARE(sent.last(), kFarewell);
+    QCOMPARE(sent.filter(QRegularExpression("^S ")).size(), 2);
 }
 
 void TestKz9ctl::saveThenRecallIsNoDifference() {
@@ -95,7 +267,7 @@ void TestKz9ctl::saveThenRecallIsNoDifference() {
     const Run recall = run({"recall", file}, "2222");
     QCOMPARE(recall.code, 0);
     const QStringList sent = m_emulator->requests();
-    QCOMPARE(sent.first(), QStringLiteral("S 024 2222"));
+    QCOMPARE(sent.mid(0, 6), kVisitStart + QStringList({"S 024 2222", "R 017"}));
     QCOMPARE(sent.last(), kFarewell);
     // Each of the 93 lines set once and read back once.
     QCOMPARE(sent.filter(QRegularExpression("^S \\d+ ")).size() - 2, 93);
@@ -153,6 +325,30 @@ void TestKz9ctl::badInput_data() {
                                  << "kz9ctl: write needs a password: set KZ9_PASSWORD, give --password-file "
                                     "FILE or run it on a terminal\n"
                                  << 2;
+    const auto watchRow = [](const char* name, const QStringList& args, const QString& message) {
+        QTest::newRow(name) << args << QByteArray() << "kz9ctl: " + message + "\n" << 2;
+    };
+    watchRow("unknown option", {"read", "-x", "29"}, "unknown option -x");
+    watchRow("watch without index", {"watch", "--count", "3"}, "watch takes one or more indexes");
+    watchRow("watch index out of range", {"watch", "29", "301"},
+             "index 301 is not a parameter index (0 to 300)");
+    for (const char* period : {"0", "-1", "abc", "nan", "inf"})
+        watchRow(qPrintable(QStringLiteral("watch period %1").arg(period)),
+                 {"watch", "29", "--period", period},
+                 QStringLiteral("--period %1 is not a number of seconds above 0").arg(period));
+    watchRow("watch period below a millisecond", {"watch", "29", "--period", "0.0001"},
+             "--period 0.0001 is outside 0.001 to 2147483.647 seconds");
+    for (const char* count : {"0", "-2", "1.5", "x"})
+        watchRow(qPrintable(QStringLiteral("watch count %1").arg(count)), {"watch", "29", "--count", count},
+                 QStringLiteral("--count %1 is not a whole number above 0").arg(count));
+    watchRow("watch period without value", {"watch", "29", "--period"}, "--period needs a value");
+    watchRow("both history options", {"--history", "h.sqlite", "--no-history", "write", "29", "1"},
+             "--history and --no-history exclude each other");
+    watchRow("no history file", {"--history", "/nonexistent/h.sqlite", "history"},
+             "cannot read the service history /nonexistent/h.sqlite: there is no such file");
+    watchRow("report without file", {"report", "last"}, "report takes a visit number or last, and -o FILE");
+    watchRow("report into no folder", {"report", "last", "-o", "/nonexistent/r.pdf"},
+             "cannot write /nonexistent/r.pdf: the folder /nonexistent does not exist");
     QTest::newRow("password as argument")
         << QStringList{"--password", "2222", "write", "29", "1"} << QByteArray()
         << "kz9ctl: a password is never taken from the command line: set "
@@ -190,7 +386,7 @@ void TestKz9ctl::noMeter() {
     r = run({"write", "29", "1"}, "9999");
     QCOMPARE(r.code, 5);
     QCOMPARE(r.err, QStringLiteral("kz9ctl: the meter refused the password\n"));
-    QCOMPARE(m_emulator->requests(), QStringList({"S 024 9999", "R 017", kFarewell}));
+    QCOMPARE(m_emulator->requests(), kVisitStart + QStringList({"S 024 9999", "R 017", kFarewell}));
 
     // No meter on the line.
     QVERIFY(m_emulator->control("drop 23"));
@@ -211,30 +407,37 @@ void TestKz9ctl::traceMasksPasswords() {
     QCOMPARE(r.code, 0);
     const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
     QVERIFY2(!r.err.contains("2222"), qPrintable(r.err));
-    QVERIFY2(lines.first().contains(QRegularExpression("  TX  S 024 \\*\\*\\*\\*<CR>$")),
-             qPrintable(lines.first()));
+    QCOMPARE(lines.filter(QRegularExpression("  TX  S 024 \\*\\*\\*\\*<CR>$")).size(), 1);
     QVERIFY2(r.err.contains("  --  farewell\n"), qPrintable(r.err));
     QVERIFY2(lines.last().endsWith("  --  port closed"), qPrintable(lines.last()));
 }
 
+void TestKz9ctl::pipedIntoHeadEndsWithFarewell_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("read") << "read --all"
+                          << "0\tFlow Eng\t";
+    QTest::newRow("watch") << "watch 1 --period 0.05"
+                           << "Time Stamp,Time (sec),FloAvgCnt";
+}
+
 void TestKz9ctl::pipedIntoHeadEndsWithFarewell() {
-    // A pipe closed by its reader: the read ends quietly, and a login made says farewell.
+    QFETCH(QString, command);
+    QFETCH(QString, firstLine);
+    // A pipe closed by its reader: the command ends quietly, and the login made says farewell.
     QProcess shell;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KZ9_PASSWORD"), QStringLiteral("2222"));
-    shell.setProcessEnvironment(env);
+    shell.setProcessEnvironment(environment("2222"));
     shell.start(
         QStringLiteral("/bin/bash"),
-        {"-c", QStringLiteral("set -o pipefail; '%1' --port '%2' read --all | head -1; echo \"status $?\"")
-                   .arg(QStringLiteral(KZ9CTL_PATH), m_emulator->devicePath())});
+        {"-c", QStringLiteral("set -o pipefail; '%1' --port '%2' --login %3 | head -1; echo \"status $?\"")
+                   .arg(QStringLiteral(KZ9CTL_PATH), m_emulator->devicePath(), command)});
     QVERIFY(shell.waitForFinished(60000));
     const QStringList out = QString::fromUtf8(shell.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(out.size(), 2);
-    QVERIFY2(out.first().startsWith("0\tFlow Eng\t"), qPrintable(out.first()));
+    QVERIFY2(out.first().startsWith(firstLine), qPrintable(out.first()));
     QCOMPARE(out.last(), QStringLiteral("status 0"));
     QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), QString());
-    // The list stopped well before its end.
-    QVERIFY(m_emulator->requests().size() < 100);
+    QCOMPARE(m_emulator->requests().last(), kFarewell);
 }
 
 } // namespace

@@ -1,132 +1,35 @@
 #include "Kz9Ctl.h"
 
-#include "ComPortMap.h"
 #include "ConfigTransfer.h"
-#include "CtlPrompts.h"
+#include "CtlSession.h"
 #include "FileNames.h"
-#include "MeterConnection.h"
-#include "Module1.h"
+#include "HistoryCommands.h"
 #include "NumberText.h"
 #include "ParameterValue.h"
-#include "SerialPortControl.h"
-#include "SettingsStore.h"
-#include "TerminationSignals.h"
-#include "TrafficText.h"
 #include "UnitTables.h"
+#include "WatchCommand.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 namespace Kz9Ctl {
 namespace {
 
 constexpr int kMaxIndex = 300; // the highest index the link sends
 constexpr auto kUsage =
-    "usage: kz9ctl [--port COM<n>|PATH] [--modem NUMBER] [--password-file FILE] [--json] [--trace]\n"
+    "usage: kz9ctl [--port COM<n>|PATH] [--modem NUMBER] [--password-file FILE] [--login] [--json]\n"
+    "              [--trace] [--history FILE | --no-history]\n"
     "              ports | read INDEX...|--all | write INDEX VALUE | save FILE | compare FILE\n"
-    "              | recall [--only-different] FILE | watch INDEX... [--period S] [--count N]\n";
-
-// An error: one line on standard error and the exit status.
-struct Failure {
-    int code;
-    QString message;
-};
-
-struct Options {
-    QString command;
-    QStringList operands;
-    QString port = QStringLiteral("COM1");
-    QString modem;
-    QString passwordFile;
-    bool json = false;
-    bool trace = false;
-    bool all = false;
-    bool onlyDifferent = false;
-    double periodS = 1.0;
-    qint64 count = -1;
-};
-
-int Say(const Failure& failure) {
-    std::fprintf(stderr, "kz9ctl: %s\n", qPrintable(failure.message));
-    return failure.code;
-}
-
-// Standard output line by line, each handed on at once; false once the reader has gone (a pipe
-// closed by head, say).
-bool Print(const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
-           std::fflush(stdout) == 0;
-}
-
-std::optional<Failure> Parse(const QStringList& args, Options& options) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        const auto value = [&](const char* name) -> std::optional<QString> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            Q_UNUSED(name);
-            return args.at(++i);
-        };
-        const auto missing = [&](const QString& name) {
-            return Failure{BadInput, QStringLiteral("%1 needs a value").arg(name)};
-        };
-        if (arg == QLatin1String("--port") || arg == QLatin1String("--modem") ||
-            arg == QLatin1String("--password-file") || arg == QLatin1String("--period") ||
-            arg == QLatin1String("--count")) {
-            const std::optional<QString> v = value(nullptr);
-            if (!v)
-                return missing(arg);
-            if (arg == QLatin1String("--port"))
-                options.port = *v;
-            else if (arg == QLatin1String("--modem"))
-                options.modem = *v;
-            else if (arg == QLatin1String("--password-file"))
-                options.passwordFile = *v;
-            else if (arg == QLatin1String("--period")) {
-                bool ok = false;
-                options.periodS = v->toDouble(&ok);
-                if (!ok || options.periodS <= 0)
-                    return Failure{BadInput,
-                                   QStringLiteral("--period %1 is not a number of seconds above 0").arg(*v)};
-            } else {
-                bool ok = false;
-                options.count = v->toLongLong(&ok);
-                if (!ok || options.count < 1)
-                    return Failure{BadInput,
-                                   QStringLiteral("--count %1 is not a whole number above 0").arg(*v)};
-            }
-        } else if (arg == QLatin1String("--password")) {
-            return Failure{BadInput, QStringLiteral("a password is never taken from the command line: set "
-                                                    "KZ9_PASSWORD or give --password-file FILE")};
-        } else if (arg == QLatin1String("--json")) {
-            options.json = true;
-        } else if (arg == QLatin1String("--trace")) {
-            options.trace = true;
-        } else if (arg == QLatin1String("--all")) {
-            options.all = true;
-        } else if (arg == QLatin1String("--only-different")) {
-            options.onlyDifferent = true;
-        } else if (arg.startsWith(QLatin1String("--")) && arg.size() > 2) {
-            return Failure{BadInput, QStringLiteral("unknown option %1").arg(arg)};
-        } else if (options.command.isEmpty()) {
-            options.command = arg;
-        } else {
-            options.operands << arg;
-        }
-    }
-    return std::nullopt;
-}
+    "              | recall [--only-different] FILE | watch INDEX... [--period S] [--count N]\n"
+    "              | history [SERIAL] | report VISIT|last -o FILE.pdf\n";
 
 // A parameter index from the command line, or the failure that says why it is none.
 std::variant<int, Failure> IndexOf(const QString& text) {
@@ -186,158 +89,9 @@ std::variant<QString, Failure> Password(const Options& options) {
                        .arg(options.command)};
 }
 
-// One meter session: the port, the login, and the farewell on every way out.
-class Session {
-public:
-    explicit Session(const Options& options)
-        : m_options(options), m_prompts(options.modem), m_ports(&m_settings),
-          m_module(&m_prompts, &m_settings, &m_ports) {
-        QObject::connect(&m_signals, &TerminationSignals::requested, [this] { stop(); });
-        if (options.trace)
-            QObject::connect(&m_module.recorder(), &LinkRecorder::recorded, [this] { trace(); });
-    }
-    ~Session() { close(); }
-
-    Module1& module() { return m_module; }
-    bool stopped() const { return m_module.ActivitiesStopped(); }
-    void stop() { m_module.StopActivities(); }
-
-    std::optional<Failure> open() {
-        int number = 0;
-        if (m_options.port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
-            bool ok = false;
-            number = m_options.port.mid(3).toInt(&ok);
-            if (!ok || number < 1 || number > ComPortMap::kLastPort)
-                return Failure{BadInput,
-                               QStringLiteral("--port %1 is neither COM1 to COM%2 nor a device path")
-                                   .arg(m_options.port)
-                                   .arg(ComPortMap::kLastPort)};
-        } else {
-            number = 1;
-            m_ports.setOverride(number, m_options.port);
-        }
-        m_module.ComPort = number;
-        m_module.UseModem = m_options.modem.isEmpty() ? kFalse : kTrue;
-        const QString device = m_ports.devicePath(number);
-        if (!MeterConnection::OpenMeterPort(m_module))
-            return Failure{PortFailed, QStringLiteral("cannot open COM%1 (%2): %3")
-                                           .arg(number)
-                                           .arg(device.isEmpty() ? QStringLiteral("no device") : device,
-                                                m_module.MSComm1().lastError())};
-        m_opened = true;
-        if (m_module.UseModem) {
-            const bool connected = MeterConnection::DialModem(
-                m_module, {[](const QString& text) {
-                               std::fprintf(stderr, "kz9ctl: %s\n", qPrintable(text.trimmed()));
-                           },
-                           [this] { return stopped(); }});
-            if (!connected)
-                return Failure{NoAnswer, QStringLiteral("the modem on COM%1 did not connect to %2")
-                                             .arg(number)
-                                             .arg(m_options.modem)};
-        }
-        m_module.MSComm1().setRThreshold(1);
-        return std::nullopt;
-    }
-
-    // A login reaching level; the failure says why not.
-    std::optional<Failure> logIn(QString password, int level) {
-        m_loggedIn = true;
-        const std::optional<int> granted = MeterConnection::LogIn(m_module, password);
-        if (!granted)
-            return noAnswer();
-        if (*granted < level)
-            return Failure{AccessRefused,
-                           *granted == 0
-                               ? QStringLiteral("the meter refused the password")
-                               : QStringLiteral("the password grants access level %1; %2 needs level %3")
-                                     .arg(*granted)
-                                     .arg(m_options.command)
-                                     .arg(level)};
-        return std::nullopt;
-    }
-
-    Failure noAnswer() const {
-        return Failure{NoAnswer, QStringLiteral("no answer from the meter on COM%1 (%2)")
-                                     .arg(m_module.ComPort)
-                                     .arg(m_ports.devicePath(m_module.ComPort))};
-    }
-
-    // The farewell when a login was made, the modem hung up, the port closed: once.
-    void close() {
-        if (!m_opened)
-            return;
-        m_opened = false;
-        m_module.StopActivities();
-        if (m_loggedIn || m_module.UseModem)
-            MeterConnection::SendFarewell(m_module);
-        else
-            m_module.MSComm1().setPortOpen(false);
-        trace();
-    }
-
-private:
-    void trace() {
-        if (!m_options.trace)
-            return;
-        const LinkRecorder& recorder = m_module.recorder();
-        for (qint64 at = std::max(m_traced, recorder.firstSequence()); at < recorder.total(); ++at)
-            std::fprintf(stderr, "%s\n", qPrintable(TrafficText::Whole(recorder.at(at))));
-        m_traced = recorder.total();
-    }
-
-    const Options& m_options;
-    CtlPrompts m_prompts;
-    QtSettingsStore m_settings;
-    ComPortMap m_ports;
-    Module1 m_module;
-    TerminationSignals m_signals;
-    bool m_opened = false;
-    bool m_loggedIn = false;
-    qint64 m_traced = 0;
-};
-
-// The parameter table of the meter's model: the base rows, and the model rows once the firmware
-// version is read (only when an index beyond them is asked for).
-class Parameters {
-public:
-    explicit Parameters(Module1& module) : m_module(module), m_table(BuildParameterTable()) {}
-    bool loadModel() {
-        if (m_model)
-            return true;
-        m_model = MeterConnection::ReadFirmwareVersion(m_module);
-        if (m_model)
-            ApplyModelRows(m_table, m_module.FirmwareVersion);
-        return m_model;
-    }
-    std::optional<ParameterRow> rowOf(int index) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const int end = ParameterListEnd(m_table);
-            for (int row = 0; row < end; ++row)
-                if (m_table[row].meterIndex == index)
-                    return m_table[row];
-            if (pass == 0 && !loadModel())
-                break;
-        }
-        return std::nullopt;
-    }
-    const ParameterTable& table() const { return m_table; }
-
-private:
-    Module1& m_module;
-    ParameterTable m_table;
-    bool m_model = false;
-};
-
-struct ReadValue {
-    int index;
-    QString name;
-    QString value;
-};
-
 int ReadCommand(Session& session, const Options& options, const QList<int>& asked) {
     Module1& module = session.module();
-    Parameters parameters(module);
+    Parameters& parameters = session.parameters();
     QList<std::pair<int, ParameterRow>> rows;
     if (options.all) {
         if (!parameters.loadModel())
@@ -355,8 +109,7 @@ int ReadCommand(Session& session, const Options& options, const QList<int>& aske
     for (const auto& [index, row] : rows) {
         QString reply;
         if (!module.Transact(ParameterValue::ReadRequest(index), reply))
-            return Say(session.stopped() ? Failure{Interrupted, QStringLiteral("interrupted")}
-                                         : session.noAnswer());
+            return Say(session.stopped() ? Interruption() : session.noAnswer());
         const QString value = ParameterValue::CellText(row, index, reply, module.units).trimmed();
         if (options.json)
             json.append(QJsonObject{{QStringLiteral("index"), index},
@@ -372,12 +125,14 @@ int ReadCommand(Session& session, const Options& options, const QList<int>& aske
 
 int WriteCommand(Session& session, int index, const QString& value) {
     Module1& module = session.module();
-    Parameters parameters(module);
-    const ParameterRow row = parameters.rowOf(index).value_or(ParameterRow{});
+    const ParameterRow row = session.parameters().rowOf(index).value_or(ParameterRow{});
     QString reply;
-    module.TransactSettled(ParameterValue::SetRequest(index, value), reply);
+    {
+        const HistoryOrigin origin(module, SetOrigin::Edit, QStringLiteral("kz9ctl"));
+        module.TransactSettled(ParameterValue::SetRequest(index, value), reply);
+    }
     if (session.stopped())
-        return Say({Interrupted, QStringLiteral("interrupted")});
+        return Say(Interruption());
     if (!module.Transact(ParameterValue::ReadRequest(index), reply))
         return Say(session.noAnswer());
     const QString shown = ParameterValue::CellText(row, index, reply, module.units).trimmed();
@@ -423,13 +178,13 @@ int SaveCommand(Session& session, const QString& name) {
 }
 
 std::variant<QList<CompareRow>, Failure> ReadRows(Session& session, const QList<ConfigLine>& lines) {
-    Parameters parameters(session.module());
+    const Parameters& parameters = session.parameters();
     QList<CompareRow> rows;
     for (const ConfigLine& line : lines) {
         QString reply;
         const bool answered = session.module().Transact(line.readRequest + QLatin1Char('\r'), reply);
         if (session.stopped())
-            return Failure{Interrupted, QStringLiteral("interrupted")};
+            return Interruption();
         if (!answered && rows.isEmpty())
             return session.noAnswer();
         rows.append(CompareRow::Of(line, ParameterNameOf(parameters.table(), line.index), answered, reply));
@@ -463,6 +218,8 @@ int CompareCommand(Session& session, const Options& options, const QList<ConfigL
 }
 
 int RecallCommand(Session& session, const Options& options, QList<ConfigLine> lines) {
+    const HistoryOrigin origin(session.module(), SetOrigin::Recall,
+                               QDir::toNativeSeparators(options.operands.at(0)));
     if (options.onlyDifferent) {
         const auto read = ReadRows(session, lines);
         if (const Failure* failure = std::get_if<Failure>(&read))
@@ -477,7 +234,7 @@ int RecallCommand(Session& session, const Options& options, QList<ConfigLine> li
         const std::optional<LineWritten> written =
             WriteConfigLine(module, line, [&] { return !session.stopped(); });
         if (!written)
-            return Say({Interrupted, QStringLiteral("interrupted")});
+            return Say(Interruption());
         if (!written->answered)
             return Say(session.noAnswer());
         if (!written->accepted)
@@ -527,6 +284,10 @@ int Run(const QStringList& arguments) {
     }
     if (command == QLatin1String("ports"))
         return PortsCommand();
+    if (command == QLatin1String("history"))
+        return HistoryCommand(options);
+    if (command == QLatin1String("report"))
+        return ReportCommand(options);
 
     // Every input is checked before the port is opened: bad input sends nothing.
     QList<int> indexes;
@@ -584,6 +345,9 @@ int Run(const QStringList& arguments) {
     } else {
         return Say({BadInput, QStringLiteral("unknown command %1 (kz9ctl --help lists them)").arg(command)});
     }
+    // --login: a command that needs none logs in all the same.
+    if (options.login)
+        level = std::max(level, 1);
     if (level > 0) {
         const auto given = Password(options);
         if (const Failure* failure = std::get_if<Failure>(&given))
@@ -591,7 +355,8 @@ int Run(const QStringList& arguments) {
         password = std::get<QString>(given);
     }
 
-    Session session(options);
+    // A run that logs in sends set requests: its visit goes into the service history.
+    Session session(options, level > 0);
     if (const std::optional<Failure> failure = session.open())
         return Say(*failure);
     if (level > 0) {
@@ -608,7 +373,7 @@ int Run(const QStringList& arguments) {
         return CompareCommand(session, options, lines);
     if (command == QLatin1String("recall"))
         return RecallCommand(session, options, lines);
-    return Say({BadInput, QStringLiteral("watch is not available yet")});
+    return WatchCommand(session, options, indexes);
 }
 
 } // namespace Kz9Ctl

@@ -13,7 +13,7 @@ enum Exit : int {
     NoAnswer = 3,
     PortFailed = 4,
     AccessRefused = 5,
-    Interrupted = 130, // SIGINT or SIGTERM during a command other than watch
+    Interrupted = 130, // SIGINT or SIGTERM
 };
 
 int Run(const QStringList& arguments);

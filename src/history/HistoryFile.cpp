@@ -149,6 +149,21 @@ bool IsDamagedFileCode(const QString& nativeCode) {
     return ok && (primary == kSqliteCorrupt || primary == kSqliteNotADatabase);
 }
 
+QString OpenHistoryToRead(HistoryConnection& connection, const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("there is no such file");
+    QString error;
+    if (!connection.open(path, true, &error))
+        return error;
+    QSqlQuery version(connection.database());
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        return version.lastError().text();
+    if (version.value(0).toInt() != HistorySchemaVersion())
+        return version.value(0).toInt() == 0 ? QStringLiteral("it is no history file")
+                                             : QStringLiteral("it is of another version of the tool");
+    return {};
+}
+
 HistoryOpening OpenHistoryFile(HistoryConnection& connection, const QString& path) {
     const Attempt first = TryOpen(connection, path);
     if (first.ok)

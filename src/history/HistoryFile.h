@@ -36,6 +36,10 @@ struct HistoryOpening {
 // aside as "<name>.corrupt-<time>" and a new one started.
 HistoryOpening OpenHistoryFile(HistoryConnection& connection, const QString& path);
 
+// Opens the history file at path to read it as it is, nothing created or changed; empty when it
+// is a history of this version, else why it cannot be read as one.
+QString OpenHistoryToRead(HistoryConnection& connection, const QString& path);
+
 // The notice of a history that is off: the file, why, and that the meter work goes on.
 QString HistoryOffNotice(const QString& path, const QString& reason);
 

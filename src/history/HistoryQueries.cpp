@@ -122,6 +122,15 @@ std::optional<VisitSummary> HistoryQueries::visit(qint64 visit) const {
     return found;
 }
 
+std::optional<qint64> HistoryQueries::latestVisit() const {
+    std::optional<qint64> latest;
+    EachRow(m_db, QStringLiteral("SELECT MAX(seq) FROM visits"), {}, [&](const QSqlQuery& q) {
+        if (!q.value(0).isNull())
+            latest = q.value(0).toLongLong();
+    });
+    return latest;
+}
+
 QList<SetEntry> HistoryQueries::setsOf(qint64 visit, const SetFilter& filter) const {
     // A set recorded as it left the link takes its outcome from its latest follow-up and its
     // read-back from the latest follow-up that holds one.

@@ -78,6 +78,8 @@ public:
     // A meter's visits, latest first.
     QList<VisitSummary> visitsOf(const QString& serial) const;
     std::optional<VisitSummary> visit(qint64 visit) const;
+    // The visit begun last; none in an empty history.
+    std::optional<qint64> latestVisit() const;
     // A visit's set records in the order they were made, each with what followed it folded in: the
     // outcome of its latest follow-up and the latest value read back.
     QList<SetEntry> setsOf(qint64 visit, const SetFilter& filter = {}) const;

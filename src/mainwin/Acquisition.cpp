@@ -6,8 +6,6 @@
 #include "NumberText.h"
 #include "Prompts.h"
 #include "ScanSwitch.h"
-#include "SerialPortControl.h"
-#include "ValueText.h"
 
 #include <QDir>
 
@@ -69,24 +67,6 @@ Acquisition::Acquisition(Module1& module, const ParameterTable& parameters, Flex
     connect(&m_saver, &WorkbookSaver::saved, this, &Acquisition::onSaved);
 }
 
-QString Acquisition::IndexName(const ParameterTable& parameters, int index) {
-    const QString name = ParameterNameOf(parameters, index);
-    return name.isEmpty() ? QStringLiteral("Index %1").arg(index) : name;
-}
-
-WorkbookCell Acquisition::ValueOf(const std::optional<QString>& reply) {
-    if (!reply)
-        return {};
-    // A reply the link accepted always holds both blanks; the value follows the second.
-    const QString value = ValueText::FromSecondBlank(*reply).mid(1);
-    if (HoldsNumber(value))
-        return LeadingNumber(value);
-    // "NaN" or a text parameter: a 0 in its place would read as a real measurement.
-    if (value.isEmpty())
-        return {};
-    return value;
-}
-
 void Acquisition::Start() {
     if (m_state != State::Idle)
         return;
@@ -113,9 +93,9 @@ void Acquisition::begin(const AcquisitionPlan& plan) {
     m_plan = plan;
     m_names.clear();
     for (const int index : plan.indexes)
-        m_names << IndexName(m_parameters, index);
+        m_names << AcquisitionRow::IndexName(m_parameters, index);
     m_sheet.begin(m_names);
-    if (!m_journal.open(AcquisitionJournal::PathFor(plan.fileName), AcquisitionSheet::Headers(m_names)))
+    if (!m_journal.open(AcquisitionJournal::PathFor(plan.fileName), m_names))
         tellJournalFailure();
     m_samples = 0;
     m_sampleTick = false;
@@ -166,13 +146,13 @@ void Acquisition::takeSample() {
         // Keeps the configuration screen's live readings off the link between the row's reads.
         const LinkHold hold(m_module);
         for (int i = 0; i < m_plan.indexes.size(); ++i) {
-            const std::optional<QString> reply = ReadIndex(m_plan.indexes.at(i));
+            const std::optional<QString> reply = AcquisitionRow::Read(m_module, m_plan.indexes.at(i));
             // Exit during the row: the final save has had the rows that were complete.
             if (m_module.ActivitiesStopped() || m_state != State::Sampling) {
                 m_inSample = false;
                 return;
             }
-            sample.values.append(ValueOf(reply));
+            sample.values.append(AcquisitionRow::ValueOf(reply));
             showLine(i + 1, m_names.at(i), reply, sample.values.last());
         }
     }
@@ -197,14 +177,6 @@ void Acquisition::takeSample() {
     // follow each other never pile up on the stack.
     if (m_sampleTick)
         QTimer::singleShot(0, this, &Acquisition::requestSample);
-}
-
-std::optional<QString> Acquisition::ReadIndex(int index) {
-    m_module.MSComm1().setInputLen(0);
-    QString reply;
-    if (!m_module.Transact(QStringLiteral("R %1\r").arg(index, 3, 10, QLatin1Char('0')), reply))
-        return std::nullopt;
-    return reply;
 }
 
 void Acquisition::showLine(int line, const QString& name, const std::optional<QString>& reply,

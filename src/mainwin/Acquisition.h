@@ -51,12 +51,6 @@ public:
     // Rows taken in this run (or the last one).
     qint64 samples() const { return m_samples; }
 
-    // The heading of an index: the name of the parameter row that carries it, "Index <n>" when none.
-    static QString IndexName(const ParameterTable& parameters, int index);
-    // A read's value in the workbook: the number of the reply's value, its text when it holds no
-    // number, nothing when the read failed.
-    static WorkbookCell ValueOf(const std::optional<QString>& reply);
-
 signals:
     // Sampling has begun; names head the value columns.
     void started(const QStringList& names);
@@ -74,7 +68,6 @@ private:
     void requestSample();
     void runSample();
     void takeSample();
-    std::optional<QString> ReadIndex(int index);
     void showLine(int line, const QString& name, const std::optional<QString>& reply,
                   const WorkbookCell& value);
     void save();

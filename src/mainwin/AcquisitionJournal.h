@@ -13,8 +13,9 @@ public:
     // "<workbook>.csv".
     static QString PathFor(const QString& workbook);
 
-    // Starts the file afresh with its header line; false, with error(), when it cannot be written.
-    bool open(const QString& path, const QStringList& headers);
+    // Starts the file afresh with the header line of the names; false, with error(), when it cannot be
+    // written.
+    bool open(const QString& path, const QStringList& names);
     // Appends one line; false, with error(), when the journal is not open or the line could not be
     // written. A line that fails closes the journal: a line after it would follow a piece of it.
     bool append(const AcquisitionSample& sample);
@@ -24,10 +25,6 @@ public:
     QString error() const { return m_error; }
     // The sample lines written whole since the last open.
     qint64 rows() const { return m_rows; }
-
-    // One field as CSV writes it: quoted when it holds a comma, a quote or a line end.
-    static QString Field(const QString& text);
-    static QString Line(const AcquisitionSample& sample);
 
 private:
     bool write(const QString& line);

@@ -1,13 +1,5 @@
 #include "AcquisitionSheet.h"
 
-QString TimeStampText(const QDateTime& time) {
-    return time.toString(QStringLiteral("dd/MM/yy  HH:mm:ss  "));
-}
-
-QStringList AcquisitionSheet::Headers(const QStringList& names) {
-    return QStringList{QStringLiteral("Time Stamp"), QStringLiteral("Time (sec)")} + names;
-}
-
 void AcquisitionSheet::begin(const QStringList& names) {
     m_names = names;
     m_book.Add();
@@ -15,7 +7,7 @@ void AcquisitionSheet::begin(const QStringList& names) {
 }
 
 void AcquisitionSheet::writeHeaders() {
-    const QStringList headers = Headers(m_names);
+    const QStringList headers = AcquisitionRow::Headers(m_names);
     for (int column = 0; column < headers.size(); ++column)
         m_book.setCell(kHeaderRow, column + 1, headers.at(column));
     m_row = kFirstSampleRow;

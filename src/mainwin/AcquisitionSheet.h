@@ -1,23 +1,12 @@
 #pragma once
 
+#include "AcquisitionRow.h"
 #include "Workbook.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QStringList>
 
-// One row of a data acquisition: when its first read started, the elapsed seconds (the nominal
-// period times the rows before it) and one value per index: a number, the meter's text when it sent
-// no number, or nothing when the read failed.
-struct AcquisitionSample {
-    QDateTime start;
-    double elapsed = 0;
-    QList<WorkbookCell> values;
-};
-
-// The time stamp column's text: day, month, two-digit year, two blanks, hours (00 to 23), minutes,
-// seconds and two trailing blanks ("31/12/24  23:59:58  ").
-QString TimeStampText(const QDateTime& time);
+static_assert(std::is_same_v<SampleValue, WorkbookCell>, "a row's values go into cells as they are");
 
 // The acquisition's workbook as a spreadsheet user reads it: rows 1 to 8 empty, the headers in row 9
 // ("Time Stamp", "Time (sec)", one name per index), one row per sample from row 10. A worksheet
@@ -37,9 +26,6 @@ public:
     // The row the next sample goes to, on the last worksheet.
     int sampleRow() const { return m_row; }
     const WorkbookContent& content() const { return m_book.content(); }
-
-    // The header row's texts.
-    static QStringList Headers(const QStringList& names);
 
 private:
     void writeHeaders();

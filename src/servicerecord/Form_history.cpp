@@ -6,6 +6,7 @@
 #include "Form_cfg_compare.h"
 #include "History.h"
 #include "Module1.h"
+#include "ParameterTable.h"
 #include "Prompts.h"
 #include "VisitFiles.h"
 #include "VisitRecord.h"
@@ -323,7 +324,7 @@ void Form_history::compareSnapshots() {
         const auto meter = std::find_if(m_meters.cbegin(), m_meters.cend(),
                                         [this](const MeterSummary& m) { return m.serial == m_serial; });
         const std::function<QString(int)> names =
-            VisitFiles::ParameterNames(meter == m_meters.cend() ? QString() : meter->model);
+            ParameterNamesOf(meter == m_meters.cend() ? QString() : meter->model);
         for (const SnapshotRow& row : CompareSnapshots(*first, *second).rows) {
             CompareRow shown;
             shown.index = row.index;

@@ -56,14 +56,8 @@ QString VisitFiles::SaveReport(Module1& module, const HistoryQueries& queries, q
     if (!record)
         return {};
     ServiceReport report(std::move(*record));
-    report.setParameterNames(ParameterNames(report.record().visit.start.meter.model));
+    report.setParameterNames(ParameterNamesOf(report.record().visit.start.meter.model));
     return Save(module, QStringLiteral("The service report"),
                 ServiceReport::DefaultFileName(report.record().visit),
                 [&](const QString& name, QString* error) { return report.write(name, error); });
-}
-
-std::function<QString(int)> VisitFiles::ParameterNames(const QString& model) {
-    ParameterTable table = BuildParameterTable();
-    ApplyModelRows(table, model);
-    return [table = std::move(table)](int index) { return ParameterNameOf(table, index); };
 }

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class HistoryQueries;
 class Module1;
 
@@ -14,7 +12,4 @@ namespace VisitFiles {
 // The name written; empty when nothing was.
 QString ExportCsv(Module1& module, const HistoryQueries& queries, qint64 visit);
 QString SaveReport(Module1& module, const HistoryQueries& queries, qint64 visit);
-
-// The parameter names of the meter model whose firmware text is given.
-std::function<QString(int index)> ParameterNames(const QString& model);
 } // namespace VisitFiles

@@ -232,6 +232,12 @@ QString ParameterNameOf(const ParameterTable& table, int meterIndex) {
     return {};
 }
 
+std::function<QString(int)> ParameterNamesOf(const QString& firmwareVersion) {
+    ParameterTable table = BuildParameterTable();
+    ApplyModelRows(table, firmwareVersion);
+    return [table = std::move(table)](int index) { return ParameterNameOf(table, index); };
+}
+
 QList<ParameterGridEntry> ParameterGridEntries(const ParameterTable& table) {
     // A table without an end row would run past the grid's last line.
     const int lastRow = std::min(ParameterListEnd(table), ParameterGridLayout::Rows - 2);

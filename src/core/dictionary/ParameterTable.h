@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 // One parameter of the meter as the parameter grid lists it.
 struct ParameterRow {
@@ -34,6 +35,8 @@ int ParameterListEnd(const ParameterTable& table);
 // The name of the first row of the list (model rows included) that carries meterIndex; empty when
 // none does.
 QString ParameterNameOf(const ParameterTable& table, int meterIndex);
+// ParameterNameOf in the table of the meter model whose firmware text is given.
+std::function<QString(int meterIndex)> ParameterNamesOf(const QString& firmwareVersion);
 
 // The parameter grid (MSFlexGrid2): its size, header titles and the widths set at load, in twips.
 struct ParameterGridLayout {

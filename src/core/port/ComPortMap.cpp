@@ -30,11 +30,13 @@ DeviceKey KeyOf(const QString& location) {
     return {int(families.indexOf(match.captured(1))), match.captured(2).toULongLong()};
 }
 
+#ifndef Q_OS_WIN
 // Two names of one device (a by-id link and its tty) count as the same device.
 QString Canonical(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
 }
+#endif
 } // namespace
 
 ComPortMap::ComPortMap(const SettingsStore* settings) : m_settings(settings) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QDeadlineTimer;
 
 // Wakes the interface thread's event loop at a pause's deadline itself. Qt rounds each wait for a
@@ -13,8 +15,15 @@ public:
     // loop alone).
     static DeadlineWake* instance();
 
-    virtual void armAt(const QDeadlineTimer& deadline) = 0;
+    void armAt(const QDeadlineTimer& deadline);
 
 protected:
     ~DeadlineWake() = default;
+    // Sets the system's timer to go off at the deadline, never before it; false when it could not.
+    virtual bool arm(const QDeadlineTimer& deadline) = 0;
+    // The timer went off: the next armAt sets it again whatever it was set to.
+    void fired() { m_armedNs = -1; }
+
+private:
+    qint64 m_armedNs = -1;
 };

@@ -12,7 +12,10 @@ SerialPortControl::SerialPortControl(const ComPortMap* ports, QObject* parent)
     connect(&m_reopenTimer, &QTimer::timeout, this, &SerialPortControl::tryReopen);
 }
 
-SerialPortControl::~SerialPortControl() = default;
+SerialPortControl::~SerialPortControl() {
+    // The device closes after this object's other members are gone: nothing it says may reach them.
+    m_port->disconnect(this);
+}
 
 void SerialPortControl::setReconnect(bool reconnect) {
     m_reconnect = reconnect;

@@ -17,18 +17,15 @@ public:
         return wake.listening() ? &wake : nullptr;
     }
 
-    void armAt(const QDeadlineTimer& deadline) override {
+private:
+    bool arm(const QDeadlineTimer& deadline) override {
         const qint64 atNs = deadline.deadlineNSecs();
-        if (atNs == m_armedNs)
-            return;
         itimerspec at{};
         at.it_value.tv_sec = atNs / 1'000'000'000;
         at.it_value.tv_nsec = atNs % 1'000'000'000;
-        if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &at, nullptr) == 0)
-            m_armedNs = atNs;
+        return timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
     }
 
-private:
     TimerFdWake() : m_fd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
     ~TimerFdWake() {
         if (m_fd >= 0)
@@ -45,12 +42,11 @@ private:
     void drain() {
         quint64 expirations = 0;
         if (::read(m_fd, &expirations, sizeof expirations) > 0)
-            m_armedNs = -1;
+            fired();
     }
 
     int m_fd;
     QPointer<QSocketNotifier> m_notifier;
-    qint64 m_armedNs = -1;
 };
 } // namespace
 

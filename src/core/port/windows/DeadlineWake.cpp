@@ -20,18 +20,14 @@ public:
         return wake.listening() ? &wake : nullptr;
     }
 
-    void armAt(const QDeadlineTimer& deadline) override {
-        const qint64 atNs = deadline.deadlineNSecs();
-        if (atNs == m_armedNs)
-            return;
+private:
+    bool arm(const QDeadlineTimer& deadline) override {
         // Relative, in 100 ns steps rounded up: the wake never comes before the deadline.
         LARGE_INTEGER due;
         due.QuadPart = -qMax<qint64>(1, (deadline.remainingTimeNSecs() + 99) / 100);
-        if (SetWaitableTimer(m_timer, &due, 0, nullptr, nullptr, FALSE))
-            m_armedNs = atNs;
+        return SetWaitableTimer(m_timer, &due, 0, nullptr, nullptr, FALSE);
     }
 
-private:
     WaitableTimerWake()
         : m_timer(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                          TIMER_ALL_ACCESS)) {
@@ -46,14 +42,13 @@ private:
         if (!m_notifier && m_timer && QCoreApplication::instance()) {
             // Owned by the application, so that it goes before the event dispatcher does.
             m_notifier = new QWinEventNotifier(m_timer, QCoreApplication::instance());
-            QObject::connect(m_notifier, &QWinEventNotifier::activated, [this] { m_armedNs = -1; });
+            QObject::connect(m_notifier, &QWinEventNotifier::activated, [this] { fired(); });
         }
         return !m_notifier.isNull();
     }
 
     HANDLE m_timer;
     QPointer<QWinEventNotifier> m_notifier;
-    qint64 m_armedNs = -1;
 };
 } // namespace
 
