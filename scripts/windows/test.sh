@@ -144,8 +144,12 @@ check_kz9ctl() {
     export KZ9_PASSWORD=2222
     fault=$(kz9ctl_both write 40 5)
     unset KZ9_PASSWORD
-    [ -n "$fault" ] || fault=$(expect "requests" "$RUN/wine/requests" \
+    # What it reads before the login (the meter's identity) is held to the Linux build's above; from
+    # the login on, the requests are these.
+    tail -n 5 "$RUN/wine/requests" >"$RUN/wine/write-requests"
+    [ -n "$fault" ] || fault=$(expect "requests" "$RUN/wine/write-requests" \
         "S 024 2222" "R 017" "S 040 5" "R 040" "S 24 ?")
+    [ -n "$fault" ] || [ "$(grep -c '^S ' "$RUN/wine/requests")" -eq 3 ] || fault="sets besides the login, the write and the farewell"
     [ -n "$fault" ] || fault=$(expect "output" "$RUN/wine/out" $'40\tfilter\t5' "exit 0")
     check "kz9ctl.exe write 40 5 with read-back" "$fault"
 }
