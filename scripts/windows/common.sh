@@ -60,12 +60,13 @@ export WINEPREFIX="$WIN/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 
 make_wine_prefix() {
     rm -rf "$WINEPREFIX"
-    mkdir -p "$(dirname "$COM1_LINK")"
     wineboot -i >/dev/null 2>&1
-    wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$COM1_LINK" /f >/dev/null
     wineserver -w
 }
 
+# COM1 is registered again each time, so that a checkout moved elsewhere still finds its link.
 wine_prefix() {
     step wine-prefix make_wine_prefix
+    mkdir -p "$(dirname "$COM1_LINK")"
+    wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$COM1_LINK" /f >/dev/null 2>&1
 }

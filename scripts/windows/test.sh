@@ -18,8 +18,6 @@ results=()
 echo "==> Linux build of the emulator and the reference programs in $LINUX_BUILD"
 [ -e "$LINUX_BUILD/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$LINUX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 "${NICE[@]}" cmake --build "$LINUX_BUILD" -j "$JOBS" --target kz9-emulator kz9-service kz9ctl >/dev/null
-wine_prefix
-
 rm -rf "$RUN" && mkdir -p "$RUN"
 # The Windows tool shows its windows through Qt's own Windows platform on a display of its own
 # (Qt 6.4's offscreen platform on Windows never ends a modal dialog's loop, so no input box could be
@@ -28,10 +26,14 @@ Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8>"$RUN/display" >/dev/nu
 XVFB_PID=$!
 wait_display() { [ -s "$RUN/display" ]; }
 for i in $(seq 100); do wait_display && break; sleep 0.1; done
-WINE_DISPLAY=":$(cat "$RUN/display")"
-# The Wine server of the prefix runs for the whole test with its own output, not inheriting that of
-# the first program started.
-wineserver -p >"$RUN/wineserver.log" 2>&1 || true # one already running serves as well
+# Every Wine program of the test runs in one Wine session begun here, on that display: the session
+# keeps the display its first program had. Its server runs for the whole test with its own output,
+# not inheriting that of the first program started.
+export DISPLAY=":$(cat "$RUN/display")"
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wineserver -p >"$RUN/wineserver.log" 2>&1
+wine_prefix
 unzip -q "$WIN"/kz9-service-*-win64.zip -d "$RUN/unpacked"
 APP=$(echo "$RUN"/unpacked/kz9-service-*-win64)
 
@@ -220,7 +222,7 @@ tool_session() {
     else
         wine reg delete 'HKCU\Software\kz9-service' /f >/dev/null 2>&1 || true
         config=$(winepath -w "$config")
-        KZ9_WINDOW_SNAPSHOTS=$(winepath -w "$DRIVE") DISPLAY="$WINE_DISPLAY" \
+        KZ9_WINDOW_SNAPSHOTS=$(winepath -w "$DRIVE") \
             "$WINE64" "$APP/kz9-service.exe" --connect --history "$(winepath -w "$history")" >"$out/stderr" 2>&1 &
     fi
     TOOL_PID=$!
