@@ -34,7 +34,7 @@ fetch_source() {
     local package="$1" folder="$2"
     # What later steps put into a fresh qtbase tree has to be put in again.
     [ "$package" != qt6-base ] || rm -f "$STAMPS/sqlite-amalgamation" "$STAMPS/qt-patch"
-    rm -rf "${SRC:?}/$folder"
+    rm -rf "${SRC:?}"/$folder
     (cd "$SRC" && private_apt source -q "$package")
     source_dir "$folder" >/dev/null
 }
@@ -104,10 +104,12 @@ xlsxwriter() {
 
 # The tool itself, with its own CMake files; compiled again each time, as far as sources changed.
 build_project() {
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$ROOT" -B "$WIN/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+        "${launcher[@]}" >/dev/null
     "${NICE[@]}" cmake --build "$WIN/project" -j "$JOBS" --target kz9-service kz9ctl
 }
 
@@ -151,7 +153,7 @@ pack() {
         mkdir -p "$stage/$(dirname "$p")"
         cp "$PREFIX/plugins/$p" "$stage/$p"
     done
-    local binaries=("$stage"/*.exe) 
+    local binaries=("$stage"/*.exe)
     for p in "${plugins[@]}"; do binaries+=("$stage/$p"); done
     shipped_dlls "${binaries[@]}" | sort -u | xargs -r cp -t "$stage/"
     x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
