@@ -1,5 +1,7 @@
 #include "WindowSnapshots.h"
 
+#include "ControlRequests.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
@@ -57,6 +59,7 @@ WindowSnapshots* WindowSnapshots::FromEnvironment(QObject* parent) {
 }
 
 WindowSnapshots::WindowSnapshots(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) {
+    new ControlRequests(m_folder, this);
     m_watcher.addPath(m_folder.absolutePath());
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WindowSnapshots::answerRequests);
     answerRequests();
