@@ -1,6 +1,7 @@
 #include "WindowSnapshots.h"
 
 #include "ControlRequests.h"
+#include "FileModes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QSaveFile>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -55,6 +58,15 @@ WindowSnapshots* WindowSnapshots::FromEnvironment(QObject* parent) {
     const QString folder = qEnvironmentVariable("KZ9_WINDOW_SNAPSHOTS");
     if (folder.isEmpty() || !QDir(folder).exists())
         return nullptr;
+    // The folder's files click buttons that write to the meter: other users must not be able to
+    // put one there.
+    if (!FileModes::PrivateFolder(folder)) {
+        std::fprintf(stderr,
+                     "kz9-service: KZ9_WINDOW_SNAPSHOTS is ignored: %s is not a folder of this user's that "
+                     "only this user may write into\n",
+                     qPrintable(QDir::toNativeSeparators(folder)));
+        return nullptr;
+    }
     return new WindowSnapshots(folder, parent);
 }
 
