@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # The suites mostly wait on the emulated line, so twice as many run at once as there are cores.
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
-.PHONY: all deps build test sanitize fuzz demo bench soak package clean
+.PHONY: all deps build test sanitize fuzz demo bench soak package windows windows-test clean
 
 all: build
 
@@ -47,6 +47,15 @@ soak: deps
 # A Debian package of the tool and the emulator in build/ (apt install ./build/kz9-service_*.deb).
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The Windows build, cross-compiled here (not part of test or CI; long the first time, then reused):
+# build-windows/kz9-service-<version>-win64.zip. See docs/windows.md.
+windows:
+	./scripts/windows/build.sh
+
+# The Windows programs under Wine against the Linux emulator (whose build goes to BUILD_DIR).
+windows-test: deps windows
+	./scripts/windows/test.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

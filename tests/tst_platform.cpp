@@ -1,5 +1,6 @@
 #include "ComNames.h"
 #include "ComPortMap.h"
+#include "FileModes.h"
 #include "FlexGrid.h"
 #include "FormBuilder.h"
 #include "FormPrinter.h"
@@ -31,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 // "n=path" for every port number that stands for a device.
@@ -109,6 +112,8 @@ private slots:
     void comNames();
     void comNamesListed_data();
     void comNamesListed();
+    void privateFolder_data();
+    void privateFolder();
     void addOverride_data();
     void addOverride();
     void portAssignment_data();
@@ -314,6 +319,36 @@ void TestPlatform::comNamesListed() {
     QFETCH(QStringList, listed);
     QFETCH(QStringList, ordered);
     QCOMPARE(ComNames::Ordered(listed), ordered);
+}
+
+// Only a folder of this user's that nobody else may write into can steer the program.
+void TestPlatform::privateFolder_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("isPrivate");
+    QTest::newRow("owner only") << "folder" << 0700 << true;
+    QTest::newRow("others may read") << "folder" << 0755 << true;
+    QTest::newRow("group may write") << "folder" << 0770 << false;
+    QTest::newRow("anyone may write") << "folder" << 0707 << false;
+    QTest::newRow("sticky, anyone may write") << "folder" << 01777 << false;
+    QTest::newRow("a file") << "file" << 0700 << false;
+    QTest::newRow("missing") << "missing" << 0700 << false;
+}
+
+void TestPlatform::privateFolder() {
+    QFETCH(QString, entry);
+    QFETCH(int, mode);
+    QFETCH(bool, isPrivate);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString path = root.filePath(entry);
+    if (entry == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (entry == QLatin1String("file"))
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    if (entry != QLatin1String("missing"))
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    QCOMPARE(FileModes::PrivateFolder(path), isPrivate);
 }
 
 void TestPlatform::addOverride_data() {

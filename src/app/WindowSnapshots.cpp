@@ -1,5 +1,8 @@
 #include "WindowSnapshots.h"
 
+#include "ControlRequests.h"
+#include "FileModes.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
@@ -8,6 +11,8 @@
 #include <QLabel>
 #include <QSaveFile>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -53,10 +58,20 @@ WindowSnapshots* WindowSnapshots::FromEnvironment(QObject* parent) {
     const QString folder = qEnvironmentVariable("KZ9_WINDOW_SNAPSHOTS");
     if (folder.isEmpty() || !QDir(folder).exists())
         return nullptr;
+    // The folder's files click buttons that write to the meter: other users must not be able to
+    // put one there.
+    if (!FileModes::PrivateFolder(folder)) {
+        std::fprintf(stderr,
+                     "kz9-service: KZ9_WINDOW_SNAPSHOTS is ignored: %s is not a folder of this user's that "
+                     "only this user may write into\n",
+                     qPrintable(QDir::toNativeSeparators(folder)));
+        return nullptr;
+    }
     return new WindowSnapshots(folder, parent);
 }
 
 WindowSnapshots::WindowSnapshots(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder) {
+    new ControlRequests(m_folder, this);
     m_watcher.addPath(m_folder.absolutePath());
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WindowSnapshots::answerRequests);
     answerRequests();

@@ -9,6 +9,7 @@
 // then a file "request-<n>" put there is answered by a folder "snapshot-<n>" holding every visible
 // top-level window as it paints itself (grab()), with its place on the screen and the places of its
 // named controls. The answer appears whole (written aside, then renamed), the request is removed.
+// The same folder takes clicks and typed lines (ControlRequests).
 class WindowSnapshots : public QObject {
     Q_OBJECT
 public:

@@ -20,4 +20,8 @@ bool CreateOwnerOnly(QFile& file);
 // the rights `from` had.
 void CopyMode(const QString& from, const QString& to);
 
+// True when the folder belongs to this user and nobody else may write into it: a folder whose files
+// steer the program must not take files from other users. Always true on Windows (see above).
+bool PrivateFolder(const QString& path);
+
 } // namespace FileModes
