@@ -147,13 +147,14 @@ pack() {
     stage="$WIN/pack/$name"
     zip="$WIN/$name.zip"
     rm -rf "$WIN/pack" "$zip" && mkdir -p "$stage"
-    cp "$WIN/project/bin/kz9-service.exe" "$WIN/project/bin/kz9ctl.exe" "$stage/"
+    # kz9ctl loads its report module beside itself, only for a report.
+    cp "$WIN/project/bin/kz9-service.exe" "$WIN/project/bin/kz9ctl.exe" "$WIN/project/bin/kz9ctl-report.dll" "$stage/"
     local p
     for p in "${plugins[@]}"; do
         mkdir -p "$stage/$(dirname "$p")"
         cp "$PREFIX/plugins/$p" "$stage/$p"
     done
-    local binaries=("$stage"/*.exe)
+    local binaries=("$stage"/*.exe "$stage"/kz9ctl-report.dll)
     for p in "${plugins[@]}"; do binaries+=("$stage/$p"); done
     shipped_dlls "${binaries[@]}" | sort -u | xargs -r cp -t "$stage/"
     x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
@@ -174,11 +175,21 @@ check_package() {
     out=$(cd "$dir" && "$WINE64" "$program" --help 2>&1 | tr -d '\r')
     echo "$out" | head -n 1
     (cd "$dir" && "$WINE64" "$program" ports 2>&1 | tr -d '\r')
+    # With its module found, a report of a history that does not exist fails on the history (2), not
+    # on the module (6).
+    local status=0 said
+    (cd "$dir" && "$WINE64" "$program" --history none.sqlite report last -o r.pdf >said.txt 2>&1) || status=$?
+    said=$(tr -d '\r' <"$dir/said.txt")
     rm -rf "$dir"
     case "$out" in
     "usage: kz9ctl"*) echo "the unpacked kz9ctl.exe runs" ;;
     *) echo "the unpacked kz9ctl.exe did not run" >&2; return 1 ;;
     esac
+    if [ "$status" != 2 ]; then
+        echo "the unpacked kz9ctl.exe did not load its report module: $said (exit $status)" >&2
+        return 1
+    fi
+    echo "the unpacked kz9ctl.exe loads its report module"
 }
 
 run_step() {
