@@ -316,13 +316,22 @@ void TestDesktop::everyWindowAClickOpensIsPainted() {
     QVERIFY2(clickOn("Form_unit_select", "Command_exit"), qPrintable(m_why));
     QVERIFY2(gone("Form_unit_select"), qPrintable(m_why));
 
-    // The service history's window, its report's picker, and the main window's.
+    // The service history's window, its name box, its export's and report's pickers, and the main
+    // window's report picker.
     QVERIFY2(clickOn("Form1", "Command_history"), qPrintable(m_why));
     QVERIFY2(shows("Form_history"), qPrintable(m_why));
     QVERIFY2(clickOn("Form_history", "Command_verify"), qPrintable(m_why));
     QVERIFY2(shows("QMessageBox"), qPrintable(m_why));
     QVERIFY2(clickOn("QMessageBox", "OK"), qPrintable(m_why));
     QVERIFY2(gone("QMessageBox"), qPrintable(m_why));
+    QVERIFY2(clickOn("Form_history", "Command_technician"), qPrintable(m_why));
+    QVERIFY2(shows("Technician"), qPrintable(m_why));
+    QVERIFY(m_desktop->key("Escape"));
+    QVERIFY2(gone("Technician"), qPrintable(m_why));
+    QVERIFY2(clickOn("Form_history", "Command_export"), qPrintable(m_why));
+    QVERIFY2(shows("Form_file_select"), qPrintable(m_why));
+    QVERIFY2(clickOn("Form_file_select", "Command_cancel"), qPrintable(m_why));
+    QVERIFY2(gone("Form_file_select"), qPrintable(m_why));
     QVERIFY2(clickOn("Form_history", "Command_report"), qPrintable(m_why));
     QVERIFY2(shows("Form_file_select"), qPrintable(m_why));
     QVERIFY2(clickOn("Form_file_select", "Command_cancel"), qPrintable(m_why));
