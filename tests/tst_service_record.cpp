@@ -448,7 +448,9 @@ void TestServiceRecord::historyOffSaysSo() {
     History history(HistoryChoice{noHistory, noHistory ? QString() : path});
     NoMeter tool;
     HistoryWindowHooks hooks;
-    hooks.recordSnapshot = [](SnapshotKind) { QFAIL("no snapshot while the history is off"); };
+    hooks.recordSnapshot = [](SnapshotKind, std::function<void()>) {
+        QFAIL("no snapshot while the history is off");
+    };
     Form_history window(tool.module, history, hooks);
     QVERIFY2(window.Label_status->text().startsWith(says.arg(QDir::toNativeSeparators(path))),
              qPrintable(window.Label_status->text()));
@@ -476,10 +478,12 @@ void TestServiceRecord::technicianAndSnapshotButtons() {
     HistoryWindowHooks hooks;
     hooks.technician = [&] { return technician; };
     hooks.setTechnician = [&](const QString& name) { technician = name; };
-    // Stands in for the link's reading of the meter.
-    hooks.recordSnapshot = [&](SnapshotKind kind) {
+    // Stands in for the link's reading of the meter, which ends when the test says so.
+    std::function<void()> pending;
+    hooks.recordSnapshot = [&](SnapshotKind kind, std::function<void()> done) {
         asked.append(kind);
         sample.history.recordSnapshot(kind, Lines({{22, "3"}, {29, "0.8"}}));
+        pending = std::move(done);
     };
     Form_history window(tool.module, sample.history, hooks);
     QCOMPARE(window.Label_technician->text(), technician);
@@ -493,7 +497,15 @@ void TestServiceRecord::technicianAndSnapshotButtons() {
 
     QVERIFY(window.Command_record_found->isEnabled());
     QTest::mouseClick(window.Command_record_left, Qt::LeftButton);
+    // While the reading waits for the link or runs, a second click starts no second one.
+    QVERIFY(!window.Command_record_found->isEnabled());
+    QVERIFY(!window.Command_record_left->isEnabled());
+    QTest::mouseClick(window.Command_record_left, Qt::LeftButton);
+    QCOMPARE(asked, QList<SnapshotKind>{SnapshotKind::AsLeft});
+    std::exchange(pending, {})();
+    QVERIFY(window.Command_record_found->isEnabled());
     QTest::mouseClick(window.Command_record_found, Qt::LeftButton);
+    std::exchange(pending, {})();
     QCOMPARE(asked, (QList<SnapshotKind>{SnapshotKind::AsLeft, SnapshotKind::AsFound}));
     QCOMPARE(window.Combo_first->count(), 5);
     // No meter, no visit: nothing to read from.
@@ -621,7 +633,7 @@ void TestServiceRecord::screenshots() {
     HistoryWindowHooks hooks;
     hooks.technician = [] { return QStringLiteral("A. Technician"); };
     hooks.setTechnician = [](const QString&) {};
-    hooks.recordSnapshot = [](SnapshotKind) {};
+    hooks.recordSnapshot = [](SnapshotKind, std::function<void()> done) { done(); };
     Form_history window(tool.module, sample.history, hooks);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

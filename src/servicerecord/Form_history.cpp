@@ -392,13 +392,14 @@ void Form_history::changeTechnician() {
 void Form_history::recordSnapshot(SnapshotKind kind) {
     m_recording = true;
     updateButtons();
-    const QPointer<Form_history> self(this);
-    // Reads the meter with the window's events still served: the window may close meanwhile.
-    m_hooks.recordSnapshot(kind);
-    if (!self)
-        return;
-    m_recording = false;
-    Refresh();
+    // The buttons stay off until the reading has ended, which may be after a scan pass or another
+    // activity; the window may close meanwhile.
+    m_hooks.recordSnapshot(kind, [self = QPointer<Form_history>(this)] {
+        if (!self)
+            return;
+        self->m_recording = false;
+        self->Refresh();
+    });
 }
 
 void Form_history::verify() {

@@ -26,10 +26,13 @@ void ServiceRecord::setHooks(HistoryWindowHooks hooks) {
 
 HistoryWindowHooks ServiceRecord::ToolHooks(Form1& form1) {
     Module1& module = form1.module();
-    return {[&form1, &module](SnapshotKind kind) {
+    return {[&form1, &module](SnapshotKind kind, std::function<void()> done) {
                 // Never inside another flow's exchange: it would take that exchange's reply.
-                module.WhenLinkFree(&form1, [&form1, &module, kind] {
-                    form1.RunActivity([&module, kind] { RecordConfigSnapshot(module, kind, nullptr); });
+                module.WhenLinkFree(&form1, [&form1, &module, kind, done = std::move(done)] {
+                    form1.RunActivity([&module, kind, done] {
+                        RecordConfigSnapshot(module, kind, nullptr);
+                        done();
+                    });
                 });
             },
             [&module] { return ServiceVisit::Technician(module.settings()); },
