@@ -1,5 +1,6 @@
 // kz9ctl run as a process against the emulator: what it prints, its exit status and the exact
 // requests the meter received.
+#include "ConfigFile.h"
 #include "EmulatorProcess.h"
 
 #include <QJsonArray>
@@ -41,6 +42,7 @@ private slots:
     void watchInterruptedSaysFarewell_data();
     void watchInterruptedSaysFarewell();
     void saveThenRecallIsNoDifference();
+    void saveStopsAtFirstMissedIndex();
     void compareShowsDifferingRows();
     void recallOnlyDifferentWritesOneLine();
     void badInput_data();
@@ -315,6 +317,27 @@ void TestKz9ctl::watchInterruptedSaysFarewell() {
     QCOMPARE(sent.filter(QRegularExpression("^S ")).size(), 2);
 }
 
+// A backup with a line missing is no backup: the save ends at the index that did not answer and
+// leaves no file.
+void TestKz9ctl::saveStopsAtFirstMissedIndex() {
+    const QList<int> indexes = ConfigIndexes(ConfigFileIndexList());
+    const int missed = indexes.at(2);
+    QVERIFY(m_emulator->control(QStringLiteral("drop %1").arg(missed)));
+    const QString file = path("meter.cfg");
+    const Run r = run({"save", file});
+    QCOMPARE(r.code, 3);
+    QCOMPARE(r.err,
+             QStringLiteral("kz9ctl: index %1 did not answer; %2 is unchanged\n").arg(missed).arg(file));
+    QVERIFY(!QFileInfo::exists(file));
+    // The save asks as the configuration screen does: "R 22".
+    const auto read = [](int index) { return QStringLiteral("R %1").arg(index); };
+    const QStringList sent = m_emulator->requests();
+    QCOMPARE(sent.mid(0, 2), QStringList({read(indexes.at(0)), read(indexes.at(1))}));
+    QVERIFY(sent.size() > 2);
+    for (const QString& request : sent.mid(2))
+        QCOMPARE(request, read(missed));
+}
+
 void TestKz9ctl::saveThenRecallIsNoDifference() {
     const QString file = path("meter.cfg");
     QCOMPARE(run({"save", file}).code, 0);
@@ -374,6 +397,10 @@ void TestKz9ctl::badInput_data() {
     QTest::newRow("value no number") << QStringList{"write", "29", "abc"} << QByteArray("2222")
                                      << "kz9ctl: value abc for index 29 is not a number\n"
                                      << 2;
+    for (const char* value : {"nan", "inf", "1.5x"})
+        QTest::newRow(qPrintable(QStringLiteral("value %1").arg(value)))
+            << QStringList{"write", "29", value} << QByteArray("2222")
+            << QStringLiteral("kz9ctl: value %1 for index 29 is not a number\n").arg(value) << 2;
     QTest::newRow("missing file") << QStringList{"recall", "/nonexistent/meter.cfg"} << QByteArray("2222")
                                   << "kz9ctl: cannot read the file /nonexistent/meter.cfg: No such file or "
                                      "directory\n"

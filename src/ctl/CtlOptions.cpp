@@ -1,5 +1,7 @@
 #include "CtlOptions.h"
 
+#include "ValueText.h"
+
 #include <QMap>
 
 #include <cmath>
@@ -29,13 +31,6 @@ const QMap<QString, bool Options::*> kSwitches = {
 
 // The sample timer counts whole milliseconds in an int.
 constexpr double kLongestPeriodS = 2147483.647;
-
-// A negative value to write is no option.
-bool IsNumber(const QString& text) {
-    bool ok = false;
-    text.toDouble(&ok);
-    return ok;
-}
 
 std::optional<Failure> ParsePeriod(const QString& text, Options& options) {
     bool ok = false;
@@ -96,7 +91,9 @@ std::optional<Failure> Parse(const QStringList& args, Options& options) {
         } else if (arg == QLatin1String("--password")) {
             return Failure{BadInput, QStringLiteral("a password is never taken from the command line: set "
                                                     "KZ9_PASSWORD or give --password-file FILE")};
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1 && !IsNumber(arg)) {
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1 && !ValueText::IsWholeNumberText(arg)) {
+            // A word starting with "-" that is no number is an unknown option; a negative value to
+            // write is an operand.
             return Failure{BadInput, QStringLiteral("unknown option %1").arg(arg)};
         } else {
             takeOperand(arg);

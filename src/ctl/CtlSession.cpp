@@ -39,6 +39,7 @@ namespace Kz9Ctl {
 bool Parameters::loadModel() {
     if (m_model)
         return true;
+    m_modelAsked = true;
     m_model = MeterConnection::ReadFirmwareVersion(m_module);
     if (m_model)
         ApplyModelRows(m_table, m_module.FirmwareVersion);
@@ -51,7 +52,8 @@ std::optional<ParameterRow> Parameters::rowOf(int index) {
         for (int row = 0; row < end; ++row)
             if (m_table[row].meterIndex == index)
                 return m_table[row];
-        if (pass == 0 && !loadModel())
+        // The model is asked for once: a meter that did not tell it is not asked again per index.
+        if (pass == 0 && (m_modelAsked || !loadModel()))
             break;
     }
     return std::nullopt;

@@ -39,6 +39,7 @@ private:
     Module1& m_module;
     ParameterTable m_table;
     bool m_model = false;
+    bool m_modelAsked = false; // the firmware version was asked for, answered or not
 };
 
 // One meter session: the port, the service history's visit, the login, and the farewell on every

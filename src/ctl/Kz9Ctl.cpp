@@ -7,6 +7,7 @@
 #include "NumberText.h"
 #include "ParameterValue.h"
 #include "UnitTables.h"
+#include "ValueText.h"
 #include "WatchCommand.h"
 
 #include <QCoreApplication>
@@ -153,24 +154,28 @@ int SaveCommand(Session& session, const QString& name) {
     if (!file.open(name))
         return Say({BadInput,
                     QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(name), file.error())});
-    int unanswered = 0;
+    // A backup with a line missing is no backup: the first index that does not answer ends the save
+    // (a dead meter would otherwise take every index's time-outs).
+    std::optional<int> missed;
     const QList<int> indexes = ConfigIndexes(ConfigFileIndexList());
-    const bool read = ReadConfigIndexes(module, indexes, [&](int, bool answered, const QString& reply) {
-        unanswered += answered ? 0 : 1;
+    const bool read = ReadConfigIndexes(module, indexes, [&](int index, bool answered, const QString& reply) {
+        if (!answered) {
+            missed = index;
+            return false;
+        }
         file.writeLine(reply);
         return !session.stopped();
     });
     // An unfinished file is dropped; an earlier file of that name stays as it was.
+    if (missed == indexes.first())
+        return Say(session.noAnswer());
+    if (missed)
+        return Say({NoAnswer, QStringLiteral("index %1 did not answer; %2 is unchanged")
+                                  .arg(*missed)
+                                  .arg(QDir::toNativeSeparators(name))});
     if (!read)
         return Say({Interrupted,
                     QStringLiteral("interrupted; %1 is unchanged").arg(QDir::toNativeSeparators(name))});
-    if (unanswered == int(indexes.size()))
-        return Say(session.noAnswer());
-    if (unanswered > 0)
-        return Say({NoAnswer, QStringLiteral("%1 of the %2 indexes did not answer; %3 is unchanged")
-                                  .arg(unanswered)
-                                  .arg(indexes.size())
-                                  .arg(QDir::toNativeSeparators(name))});
     if (!file.commit())
         return Say({BadInput,
                     QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(name), file.error())});
@@ -326,9 +331,8 @@ int Run(const QStringList& arguments) {
                     return r;
             return std::nullopt;
         }();
-        bool isNumber = false;
-        value.trimmed().toDouble(&isNumber);
-        if ((!row || ParameterValue::IsNumericRow(*row)) && !isNumber)
+        // As the meter reads it: "nan" or "inf" would pass QString::toDouble, and are no number.
+        if ((!row || ParameterValue::IsNumericRow(*row)) && !ValueText::IsWholeNumberText(value))
             return Say(
                 {BadInput,
                  QStringLiteral("value %1 for index %2 is not a number").arg(value).arg(indexes.first())});
