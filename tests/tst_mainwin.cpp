@@ -167,7 +167,7 @@ void TestMainWindow::cellWithoutValue() {
     // A reply the link accepts always has both blanks; the cut still guards against one without.
     UnitState units;
     ParameterRow row{"zro_cutoff", "%f"};
-    QCOMPARE(ParameterList::CellText(row, 29, "R 29", units), QString("????"));
+    QCOMPARE(ParameterValue::CellText(row, 29, "R 29", units), QString("????"));
     VariableRow variable{"Gas Temp", kTrue, 12, 1, 12, 3, {}, "0.#"};
     QCOMPARE(LiveScan::CellText(variable, "R 12", units), QString("----"));
     // Before any unit readout a unit type leaves just the blank.

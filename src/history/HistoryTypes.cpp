@@ -52,7 +52,3 @@ std::optional<SetOutcome> OutcomeFromText(const QString& text) {
 std::optional<SnapshotKind> SnapshotKindFromText(const QString& text) {
     return ValueOf<SnapshotKind>(kSnapshotKinds, text);
 }
-
-bool IsPasswordIndex(int index) {
-    return index == 24 || index == 42;
-}

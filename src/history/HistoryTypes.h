@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasswordIndexes.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -43,8 +45,7 @@ std::optional<SetOrigin> OriginFromText(const QString& text);
 std::optional<SetOutcome> OutcomeFromText(const QString& text);
 std::optional<SnapshotKind> SnapshotKindFromText(const QString& text);
 
-// The indexes whose values are passwords: the history keeps only a mask in their place.
-bool IsPasswordIndex(int index);
+// What the history keeps in place of a password's value (IsPasswordIndex).
 inline constexpr auto kPasswordMask = "****";
 
 // A meter as the start-up reads it.

@@ -34,7 +34,7 @@ void ParameterList::ReadParameterRow(int index, int row) {
     }
     ValueText::CheckNan(m_module, reply, index);
     m_grid.setTextMatrix(row + kFirstLine, kValueColumn,
-                         CellText(m_table[row], index, reply, m_module.units));
+                         ParameterValue::CellText(m_table[row], index, reply, m_module.units));
     m_module.MSComm1().setInputLen(0);
 }
 
@@ -74,7 +74,7 @@ void ParameterList::ChangeFlow(int line, int column, QLineEdit* textRow, QLineEd
     const QString value = m_module.prompts().InputBox(prompt, {}, {}, secret);
     if (value.isEmpty() || m_module.ActivitiesStopped())
         return;
-    if (IsNumericRow(m_table[row]) && !NumberEntry::Accept(m_module.prompts(), prompt, value))
+    if (ParameterValue::IsNumericRow(m_table[row]) && !NumberEntry::Accept(m_module.prompts(), prompt, value))
         return;
     // A password typed into its cell would stay on screen; the cell shows it masked.
     m_grid.setTextMatrix(line, column, secret ? QString(value.size(), QLatin1Char('*')) : value);

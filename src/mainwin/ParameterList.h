@@ -26,13 +26,6 @@ public:
     void ChangeFlow(int line, int column, QLineEdit* textRow, QLineEdit* textCol);
 
     bool DisplayInProgress() const { return m_displayInProgress; }
-    // Cell text of a row from an accepted reply.
-    static QString CellText(const ParameterRow& row, int index, const QString& reply,
-                            const struct UnitState& units) {
-        return ParameterValue::CellText(row, index, reply, units);
-    }
-    static bool IsPasswordIndex(int index) { return ParameterValue::IsPasswordIndex(index); }
-    static bool IsNumericRow(const ParameterRow& row) { return ParameterValue::IsNumericRow(row); }
 
 signals:
     // The whole list is being read: read of its rows so far (0 as it begins).

@@ -1,5 +1,6 @@
 #include "VisitRecord.h"
 
+#include "NumberText.h"
 #include "core/dictionary/CurveIndexes.h"
 
 #include <QDateTime>
@@ -23,11 +24,7 @@ std::optional<QString> SnapshotValue(const QList<SnapshotEntry>& snapshots, int 
 }
 
 std::optional<double> Number(const std::optional<QString>& text) {
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const double value = text->trimmed().toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    return text ? WholeTextNumber(*text) : std::nullopt;
 }
 
 QList<QPointF> Points(const CurveIndexes::Curve& curve,

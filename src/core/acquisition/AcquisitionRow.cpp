@@ -2,6 +2,7 @@
 
 #include "Module1.h"
 #include "NumberText.h"
+#include "ParameterValue.h"
 #include "SerialPortControl.h"
 #include "ValueText.h"
 
@@ -47,7 +48,7 @@ QString IndexName(const ParameterTable& parameters, int index) {
 std::optional<QString> Read(Module1& module, int index) {
     module.MSComm1().setInputLen(0);
     QString reply;
-    if (!module.Transact(QStringLiteral("R %1\r").arg(index, 3, 10, QLatin1Char('0')), reply))
+    if (!module.Transact(ParameterValue::ReadRequest(index), reply))
         return std::nullopt;
     return reply;
 }

@@ -14,10 +14,6 @@ QString SetRequest(int index, const QString& value) {
     return QStringLiteral("S %1 ").arg(index, 3, 10, QLatin1Char('0')) + value + QLatin1Char('\r');
 }
 
-bool IsPasswordIndex(int index) {
-    return index == 24 || index == 42;
-}
-
 bool IsNumericRow(const ParameterRow& row) {
     return !row.formatCode.isEmpty() && row.formatCode != QLatin1String("%s");
 }

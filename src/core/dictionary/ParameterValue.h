@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterTable.h"
+#include "PasswordIndexes.h"
 
 #include <QString>
 
@@ -14,7 +15,6 @@ namespace ParameterValue {
 QString ReadRequest(int index);
 QString SetRequest(int index, const QString& value);
 
-bool IsPasswordIndex(int index);
 // A row whose value is a number: an entry for it must start with one.
 bool IsNumericRow(const ParameterRow& row);
 

@@ -250,9 +250,13 @@ QString PatternText(double value, const QString& pattern) {
 bool SameValueText(const QString& first, const QString& second) {
     if (first == second)
         return true;
-    bool firstOk = false;
-    bool secondOk = false;
-    const double a = first.trimmed().toDouble(&firstOk);
-    const double b = second.trimmed().toDouble(&secondOk);
-    return firstOk && secondOk && a == b;
+    const std::optional<double> a = WholeTextNumber(first);
+    const std::optional<double> b = WholeTextNumber(second);
+    return a && b && *a == *b;
+}
+
+std::optional<double> WholeTextNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // The number at the start of a text: leading blanks, tabs and line feeds skipped, blanks inside the
 // number ignored, an optional sign, digits, at most one "." (whatever the locale) and an optional
 // exponent (E or D). A text without a number gives 0.
@@ -15,6 +17,8 @@ bool HoldsNumber(const QString& text);
 // Whether two value texts are the same setting: the same text, or two whole texts that are numbers
 // of equal value (the meter writes its own number of decimals: "1.5" and "1.500000").
 bool SameValueText(const QString& first, const QString& second);
+// The number a whole text stands for (blanks around it aside); none when the text is no number.
+std::optional<double> WholeTextNumber(const QString& text);
 
 // A number made whole, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 qint64 WholeNumber(double value);
