@@ -10,7 +10,6 @@
 #include "Form1.h"
 #include "Form_cal.h"
 #include "Form_cfg_compare.h"
-#include "Form_file_select.h"
 #include "Form_history.h"
 #include "History.h"
 #include "HistoryQueries.h"
@@ -73,10 +72,6 @@ struct RecordFixture : HistoryFile, OpenScreenFixture {
         query.prepare("SELECT COUNT(*) FROM set_follow_ups WHERE set_seq = ?");
         query.addBindValue(set);
         return query.exec() && query.next() ? query.value(0).toInt() : -1;
-    }
-    void pickFile(const QString& name) {
-        onceWhen([this] { return FileSelectWindow(*module).isVisible(); },
-                 [this, name] { AnswerPicker(FileSelectWindow(*module), name); });
     }
 };
 
@@ -267,7 +262,7 @@ void TestHistoryRecording::setLeavesItsRecord() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(request.replace(0, 1, "R").toLatin1() + "\r\n");
         file.close();
-        f.pickFile(detail);
+        PickWhenShown(*f.module, detail);
         if (flow == "recall") {
             f.prompts.expectMessage("Recall configuration from " + detail +
                                     " ?  ** Current calibration data will be lost **");
@@ -428,8 +423,7 @@ void TestHistoryRecording::noPasswordReachesTheFile() {
 
     QTemporaryDir dir;
     const QString cfg = dir.filePath("meter.cfg");
-    f.onceWhen([&] { return FileSelectWindow(*f.module).isVisible(); },
-               [&] { AnswerPicker(FileSelectWindow(*f.module), cfg); });
+    PickWhenShown(*f.module, cfg);
     f.prompts.expectMessage("Saving configuration to " + cfg + " ?");
     QTest::mouseClick(screen->findChild<QPushButton*>("Command_save_cfg"), Qt::LeftButton);
     QVERIFY(Bytes(cfg).contains(secrets[1].toLatin1())); // the file itself keeps it, as it must

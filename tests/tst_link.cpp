@@ -140,8 +140,10 @@ void TestLink::linkBusyCounted() {
     if (heldBefore)
         window.emplace(*f.module);
     bool busyWhileWaiting = true;
+    int looks = 0;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
+        ++looks;
         busyWhileWaiting = busyWhileWaiting && f.module->LinkBusy;
         if (heldAfter && !window)
             window.emplace(*f.module);
@@ -151,6 +153,7 @@ void TestLink::linkBusyCounted() {
     probe.start(5);
     QString reply;
     QCOMPARE(f.module->Transact("R 001\r", reply), meterAnswers);
+    QVERIFY(looks > 0);
     QVERIFY(busyWhileWaiting);
     QCOMPARE(f.module->LinkBusy, ToFlag(heldAfter));
     QCOMPARE(LinkHold::Count(*f.module), heldAfter ? 1 : 0);

@@ -222,7 +222,7 @@ void TestPlot::reportPlotOnPdfPage() {
     QVERIFY(text.waitForFinished(10000));
     const QString page = QString::fromUtf8(text.readAllStandardOutput());
     for (const char* shown :
-         {"Calibration curve #2", "Sensor voltage", "Flow", "as found", "as left", "0.5", "2.5", "400", "0"})
+         {"Calibration curve #2", "Sensor voltage", "Flow", "as found", "as left", "0.5", "2.5", "400"})
         QVERIFY2(page.contains(shown), qPrintable(QString(shown) + " is missing from:\n" + page));
 }
 

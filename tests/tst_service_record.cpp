@@ -4,6 +4,7 @@
 // the technician's name and the snapshot buttons; the report's text, pages and curve, also from the
 // main window's button.
 #include "AuditTrail.h"
+#include "FileSizeLimit.h"
 #include "FlexGrid.h"
 #include "Form1.h"
 #include "Form_file_select.h"
@@ -582,11 +583,18 @@ void TestServiceRecord::reportText() {
     QVERIFY(LineHolds(text, {"Signature:"}));
     QVERIFY(text.contains("Appendix: snapshots of the configuration"));
 
-    // A report that cannot be written leaves the file that was there.
+    // A report that cannot be written leaves the file that was there: in a folder that is not there,
+    // and over the earlier report when the disk fills.
     QFile::resize(pdf, 10);
     ServiceReport report(*VisitRecord::Collect(sample.queries(), sample.visit));
     QString error;
     QVERIFY(!report.write(sample.dir.filePath("gone/report.pdf"), &error));
+    QVERIFY(!error.isEmpty());
+    {
+        const FileSizeLimit full(1000);
+        error.clear();
+        QVERIFY(!report.write(pdf, &error));
+    }
     QVERIFY(!error.isEmpty());
     QCOMPARE(QFileInfo(pdf).size(), 10);
 }
