@@ -134,16 +134,13 @@ shipped_dlls() {
     done
 }
 
-version() {
-    sed -n 's/^project(kz9-service VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"
-}
 
 # kz9-service-<version>-win64.zip: one folder with the programs, the DLLs and the plugins they
 # load, qt.conf pointing Qt at that folder, and the README.
 pack() {
     local name stage zip plugins=(platforms/qwindows.dll platforms/qoffscreen.dll sqldrivers/qsqlite.dll
         styles/qwindowsvistastyle.dll)
-    name="kz9-service-$(version)-win64"
+    name=$(package_name)
     stage="$WIN/pack/$name"
     zip="$WIN/$name.zip"
     rm -rf "$WIN/pack" "$zip" && mkdir -p "$stage"
@@ -167,14 +164,15 @@ pack() {
 # Unpacked into a fresh folder elsewhere, the programs start under Wine and find what they need.
 check_package() {
     local zip dir out
-    zip="$WIN/kz9-service-$(version)-win64.zip"
+    zip="$WIN/$(package_name).zip"
     dir=$(mktemp -d)
     unzip -q "$zip" -d "$dir"
     wine_prefix
-    local program="$dir/kz9-service-$(version)-win64/kz9ctl.exe"
-    out=$(cd "$dir" && "$WINE64" "$program" --help 2>&1 | tr -d '\r')
+    local program="$dir/$(package_name)/kz9ctl.exe"
+    # A program that does not start is reported below, not ended on here.
+    out=$(cd "$dir" && "$WINE64" "$program" --help 2>&1 | tr -d '\r') || true
     echo "$out" | head -n 1
-    (cd "$dir" && "$WINE64" "$program" ports 2>&1 | tr -d '\r')
+    (cd "$dir" && "$WINE64" "$program" ports 2>&1 | tr -d '\r') || true
     # With its module found, a report of a history that does not exist fails on the history (2), not
     # on the module (6).
     local status=0 said
@@ -209,8 +207,15 @@ run_step() {
         step qt-install qt_install
         ;;
     xlsxwriter) step xlsxwriter xlsxwriter ;;
-    project) echo "==> project" && build_project ;;
-    pack) echo "==> pack" && pack && check_package ;;
+    project)
+        echo "==> project"
+        build_project
+        ;;
+    pack)
+        echo "==> pack"
+        pack
+        check_package
+        ;;
     *) echo "unknown step: $1" >&2; exit 2 ;;
     esac
 }

@@ -70,3 +70,8 @@ wine_prefix() {
     mkdir -p "$(dirname "$COM1_LINK")"
     wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$COM1_LINK" /f >/dev/null 2>&1
 }
+
+# The zip's name and its one folder: kz9-service-<the project's version>-win64.
+package_name() {
+    echo "kz9-service-$(sed -n 's/^project(kz9-service VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")-win64"
+}

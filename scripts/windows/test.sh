@@ -24,6 +24,18 @@ rm -rf "$RUN" && mkdir -p "$RUN"
 # answered there); the Linux reference runs offscreen.
 Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8>"$RUN/display" >/dev/null 2>&1 &
 XVFB_PID=$!
+TOOL_PID=""
+METER_PID=""
+# However the run ends, nothing it started is left running.
+cleanup() {
+    local pid
+    for pid in "$TOOL_PID" "$METER_PID"; do
+        [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    done
+    wineserver -k 2>/dev/null || true
+    kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
 wait_display() { [ -s "$RUN/display" ]; }
 for i in $(seq 100); do wait_display && break; sleep 0.1; done
 # Every Wine program of the test runs in one Wine session begun here, on that display: the session
@@ -34,8 +46,8 @@ wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 wineserver -p >"$RUN/wineserver.log" 2>&1
 wine_prefix
-unzip -q "$WIN"/kz9-service-*-win64.zip -d "$RUN/unpacked"
-APP=$(echo "$RUN"/unpacked/kz9-service-*-win64)
+unzip -q "$WIN/$(package_name).zip" -d "$RUN/unpacked"
+APP="$RUN/unpacked/$(package_name)"
 
 # --- the meter -------------------------------------------------------------------------------------
 
@@ -228,7 +240,8 @@ tool_session() {
     TOOL_PID=$!
 
     local fault=""
-    drive enter Technician "Wine Test"
+    # A failed step leaves its reason in fault; the checks below report it, and the run goes on.
+    drive enter Technician "Wine Test" || true
     [ -n "$fault" ] || wait_for scans_seen || fault="no two scan passes"
     requests "$METER_LOG" | sed '/^R 120$/q' >"$RUN/$platform/startup"
     check "$platform: start, connect and one scan pass" "$fault"
@@ -236,7 +249,7 @@ tool_session() {
     mark=$(log_size "$METER_LOG")
     fault=""
     drive click Form1 Command_configure && drive enter QInputDialog 2222 &&
-        says "Please Enter password" && drive click QMessageBox Cancel
+        says "Please Enter password" && drive click QMessageBox Cancel || true
     requests "$METER_LOG" "$mark" >"$RUN/$platform/login"
     [ -n "$fault" ] || fault=$(grep -qx 'S 024 2222' "$RUN/$platform/login" || echo "no password sent")
     check "$platform: login with the password" "$fault"
@@ -244,7 +257,7 @@ tool_session() {
     mark=$(log_size "$METER_LOG")
     fault=""
     drive click Form_unit_select Command_save_cfg && drive enter Form_file_select "$config" &&
-        drive click QMessageBox OK && says "Saving configuration to $config ?"
+        drive click QMessageBox OK && says "Saving configuration to $config ?" || true
     [ -n "$fault" ] || fault=$(wait_for test -s "$out/meter.cfg" || echo "no configuration file written")
     # The file is complete once it was renamed into place; the last request is answered by then.
     sleep 1
@@ -259,7 +272,7 @@ tool_session() {
 
     mark=$(log_size "$METER_LOG")
     fault=""
-    drive click Form_unit_select Command_exit && drive click Form1 Command3
+    drive click Form_unit_select Command_exit && drive click Form1 Command3 || true
     local status=0
     if [ -z "$fault" ]; then
         wait_for eval '! kill -0 '"$TOOL_PID"' 2>/dev/null' || fault="the tool did not end"
@@ -288,8 +301,6 @@ check_tool() {
 
 check_kz9ctl
 check_tool
-wineserver -k 2>/dev/null || true
-kill "$XVFB_PID" 2>/dev/null || true
 
 duration=$((SECONDS - start))
 {
